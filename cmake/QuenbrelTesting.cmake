@@ -1,0 +1,41 @@
+# GoogleTest for both configurations and one helper that declares a test executable.
+# Windows: built from the sources of Debian's googletest package; ctest runs each executable
+# under Wine through the emulator wrapper. Host: Debian's prebuilt GoogleTest.
+if(NOT QUENBREL_TESTS)
+  return()
+endif()
+enable_testing()
+
+if(QUENBREL_HOST)
+  find_package(GTest REQUIRED)
+  set(QUENBREL_GTEST GTest::gtest)
+  set(QUENBREL_GTEST_MAIN GTest::gtest_main)
+  set(QUENBREL_GMOCK GTest::gmock)
+  find_package(benchmark QUIET)
+else()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(QUENBREL_GTEST gtest)
+  set(QUENBREL_GTEST_MAIN gtest_main)
+  set(QUENBREL_GMOCK gmock)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-exec.sh)
+endif()
+
+# quenbrel_add_test(<name> SOURCES <files...> [LIBRARIES <targets...>] [NO_MAIN])
+# One executable and one ctest entry; on Windows ctest starts it under Wine.
+function(quenbrel_add_test name)
+  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${QUENBREL_GMOCK} ${QUENBREL_GTEST})
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${QUENBREL_GMOCK} ${QUENBREL_GTEST_MAIN})
+  endif()
+  if(NOT QUENBREL_HOST)
+    # Console subsystem so that GoogleTest's output reaches ctest through Wine.
+    target_link_options(${name} PRIVATE -mconsole)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

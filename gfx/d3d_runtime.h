@@ -1,0 +1,49 @@
+// The program's one door to the Direct3D 8 runtime: the module is loaded by name at run time and
+// its exports looked up by name, so Quenbrel.scr imports nothing from d3d8.dll and can tell the
+// user when the runtime is missing. Windows only.
+#pragma once
+
+#include "gfx/platform_types.h"
+
+namespace gfx {
+
+constexpr char kRuntimeModule[] = "d3d8.dll";
+constexpr char kDebugRuntimeModule[] = "d3d8d.dll";
+// D3D_SDK_VERSION of the Direct3D 8.1 headers.
+constexpr UINT kSdkVersion = 220;
+
+constexpr char kDirect3DCreate8Export[] = "Direct3DCreate8";
+constexpr char kValidateVertexShaderExport[] = "ValidateVertexShader";
+constexpr char kValidatePixelShaderExport[] = "ValidatePixelShader";
+constexpr char kDebugSetMuteExport[] = "DebugSetMute";
+
+typedef IDirect3D8*(WINAPI* Direct3DCreate8Function)(UINT sdkVersion);
+typedef HRESULT(WINAPI* ValidateVertexShaderFunction)(const DWORD* code, const DWORD* declaration,
+                                                      const D3DCAPS8* caps, BOOL returnErrors,
+                                                      char** errorText);
+typedef HRESULT(WINAPI* ValidatePixelShaderFunction)(const DWORD* code, const D3DCAPS8* caps,
+                                                     BOOL returnErrors, char** errorText);
+typedef void(WINAPI* DebugSetMuteFunction)(BOOL mute);
+
+// The runtime module and its creation entry, as the start-up finds them.
+struct Direct3DRuntime {
+    HMODULE module = nullptr;
+    Direct3DCreate8Function create = nullptr;
+};
+
+// Loads `moduleName` with LoadLibraryA and looks up "Direct3DCreate8". False when either is
+// missing; a module without the entry stays loaded (the process ends soon after in that case).
+bool LoadDirect3DRuntime(const char* moduleName, Direct3DRuntime* runtime);
+
+// The named export of an already obtained module, cast to the caller's function type.
+template <typename Function> Function FindRuntimeExport(HMODULE module, const char* name) {
+    if (module == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The module if it is already in the process, else loaded now; null when it cannot be had.
+HMODULE ObtainRuntimeModule(const char* moduleName);
+
+} // namespace gfx
