@@ -1,0 +1,43 @@
+// The Direct3D 8 runtime reached by name, as the saver reaches it.
+#include <gtest/gtest.h>
+
+#include "gfx/d3d_runtime.h"
+
+TEST(Direct3DRuntime, CreatesTheObjectAndReadsHalCapsOfAdapterZero) {
+    gfx::Direct3DRuntime runtime;
+    ASSERT_TRUE(gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime));
+    IDirect3D8* d3d = runtime.create(gfx::kSdkVersion);
+    ASSERT_NE(d3d, nullptr);
+    D3DCAPS8 caps = {};
+    ASSERT_GE(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), 0);
+    EXPECT_GE(caps.PixelShaderVersion & 0xFFFF, 0x0104u);
+    EXPECT_GE(caps.VertexShaderVersion & 0xFFFF, 0x0101u);
+    d3d->Release();
+}
+
+TEST(Direct3DRuntime, ReportsAModuleThatCannotBeLoaded) {
+    gfx::Direct3DRuntime runtime;
+    EXPECT_FALSE(gfx::LoadDirect3DRuntime("quenbrel-no-such-runtime.dll", &runtime));
+    EXPECT_EQ(runtime.module, nullptr);
+    EXPECT_EQ(runtime.create, nullptr);
+}
+
+TEST(Direct3DRuntime, ReportsAModuleWithoutTheCreationEntry) {
+    gfx::Direct3DRuntime runtime;
+    EXPECT_FALSE(gfx::LoadDirect3DRuntime("kernel32.dll", &runtime));
+    EXPECT_NE(runtime.module, nullptr);
+}
+
+TEST(Direct3DRuntime, FindsTheValidatorAndMuteExports) {
+    HMODULE module = gfx::ObtainRuntimeModule(gfx::kRuntimeModule);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(gfx::FindRuntimeExport<gfx::ValidateVertexShaderFunction>(
+                  module, gfx::kValidateVertexShaderExport),
+              nullptr);
+    EXPECT_NE(gfx::FindRuntimeExport<gfx::ValidatePixelShaderFunction>(
+                  module, gfx::kValidatePixelShaderExport),
+              nullptr);
+    EXPECT_NE(gfx::FindRuntimeExport<gfx::DebugSetMuteFunction>(module, gfx::kDebugSetMuteExport),
+              nullptr);
+    EXPECT_EQ(gfx::ObtainRuntimeModule(gfx::kRuntimeModule), module);
+}

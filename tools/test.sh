@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, builds both configurations and runs every
+# test, natively (sanitizers) and under Wine (private Xvfb and a fresh private prefix).
+# Exits non-zero on any failure.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash tools/setup-debian.sh || exit 1
+
+step() { echo "== $*"; }
+step "configure and build: host (native, sanitizers)"
+cmake --preset host >/dev/null && cmake --build --preset host || exit 1
+step "configure and build: windows (mingw-w64)"
+cmake --preset windows >/dev/null && cmake --build --preset windows || exit 1
+
+status=0
+step "host tests"
+ctest --preset host -j2 || status=1
+step "windows tests under Wine"
+QUENBREL_FRESH_PREFIX=1 tools/with-wine-env.sh build/windows/wine-prefix \
+  ctest --preset windows || status=1
+exit $status
