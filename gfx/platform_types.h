@@ -56,7 +56,7 @@ typedef DWORD D3DCOLOR;
 #define D3DERR_OUTOFVIDEOMEMORY MAKE_D3DHRESULT(380)
 
 #define MAKEFOURCC(a, b, c, d)                                                                     \
-    ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) |                      \
+    ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) |                       \
      ((DWORD)(BYTE)(d) << 24))
 
 struct GUID {
@@ -68,9 +68,15 @@ struct GUID {
 typedef GUID IID;
 typedef const GUID& REFIID;
 typedef const GUID& REFGUID;
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
-inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool operator==(REFGUID a, REFGUID b) {
+    return IsEqualGUID(a, b);
+}
+inline bool operator!=(REFGUID a, REFGUID b) {
+    return !IsEqualGUID(a, b);
+}
 
 // The COM base interface, laid out as on Windows: three virtual operations in this order.
 struct IUnknown {

@@ -6,7 +6,12 @@
 
 namespace {
 
-int CRuntimeRand(void*) { return std::rand(); }
+// The generators are defined on the Windows runtime's range 0 ... 32767. Other C runtimes (the
+// native test build's) return more bits; only the low fifteen are kept there.
+int CRuntimeRand(void*) {
+    static_assert(RAND_MAX >= 0x7FFF, "rand() must cover 0 ... 32767");
+    return RAND_MAX == 0x7FFF ? std::rand() : (std::rand() & 0x7FFF);
+}
 
 constexpr int32_t kInitialPickerHistory[RandomPicker::kHistory] = {3, 8, 0, 6, 7, 9, 7, 0, 3, 5};
 constexpr float kInitialSmoothHistory[SmoothRandom::kHistory] = {0.9f, 0.3f, 0.1f, 0.4f, 0.6f};
@@ -16,7 +21,9 @@ constexpr double kFractionScale = 3.0519441e-5;
 
 } // namespace
 
-RandomSource CRuntimeRandomSource() { return RandomSource{CRuntimeRand, nullptr}; }
+RandomSource CRuntimeRandomSource() {
+    return RandomSource{CRuntimeRand, nullptr};
+}
 
 RandomPicker::RandomPicker(RandomSource source) : source_(source) {
     for (int i = 0; i < kHistory; ++i) {
@@ -139,8 +146,7 @@ bool SmoothRandom::Rejects(float v) const {
     const float f1 = history[0], f2 = history[1], f3 = history[2], f4 = history[3];
     // Differences are single precision; the bounds compare as written (inclusive).
     const float toPrevious = std::fabs(v - f4);
-    const bool tooFlat =
-        toPrevious <= 0.1 && std::fabs(v - f3) <= 0.1 && std::fabs(f4 - f3) <= 0.1;
+    const bool tooFlat = toPrevious <= 0.1 && std::fabs(v - f3) <= 0.1 && std::fabs(f4 - f3) <= 0.1;
     if (tooFlat || toPrevious <= 0.02) {
         return true;
     }

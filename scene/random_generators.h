@@ -12,7 +12,7 @@ struct RandomSource {
     int Draw() const { return next(context); }
 };
 
-// The C runtime's rand(), which the saver seeds once at start-up.
+// The C runtime's rand() (seeded once at start-up), limited to 0 ... 32767.
 RandomSource CRuntimeRandomSource();
 
 class RandomPicker {

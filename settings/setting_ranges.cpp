@@ -21,7 +21,9 @@ int ReadNumberSetting(const NumberSetting& setting) {
     return ApplySettingRange(setting, ReadSettingInt(kSettingsSection, setting.name, 0));
 }
 
-bool ReadFlagSetting(const char* name) { return ReadSettingInt(kSettingsSection, name, 0) != 0; }
+bool ReadFlagSetting(const char* name) {
+    return ReadSettingInt(kSettingsSection, name, 0) != 0;
+}
 
 DisplaySize ResolutionSize(int index) {
     return index >= 0 && index < kResolutionCount ? kResolutionSizes[index] : kResolutionSizes[0];

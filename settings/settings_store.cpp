@@ -10,8 +10,8 @@ constexpr unsigned kSubkeyBytes = 260;
 constexpr unsigned kNumberBytes = 64;
 
 bool BuildSubkey(const char* section, char (&subkey)[kSubkeyBytes]) {
-    const int length = std::snprintf(subkey, sizeof subkey, "%s\\%s", kSettingsProductPath,
-                                     section);
+    const int length =
+        std::snprintf(subkey, sizeof subkey, "%s\\%s", kSettingsProductPath, section);
     return length > 0 && static_cast<unsigned>(length) < sizeof subkey;
 }
 
@@ -109,8 +109,7 @@ bool ReadSettingString(const char* section, const char* name, char* buffer,
 
 bool WriteSettingString(const char* section, const char* name, const char* text) {
     char subkey[kSubkeyBytes];
-    return BuildSubkey(section, subkey) &&
-           WriteRegistryText(HKEY_CURRENT_USER, subkey, name, text);
+    return BuildSubkey(section, subkey) && WriteRegistryText(HKEY_CURRENT_USER, subkey, name, text);
 }
 
 bool ReadSettingStringW(const wchar_t*, const wchar_t* name, wchar_t* buffer,

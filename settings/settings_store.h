@@ -15,8 +15,7 @@ void WriteSettingInt(const char* section, const char* name, int value);
 
 // True when the value was read into `buffer`, which then holds a terminated text. A value that
 // does not fit the buffer (terminator included) reads as missing and leaves the buffer untouched.
-bool ReadSettingString(const char* section, const char* name, char* buffer,
-                       unsigned capacityBytes);
+bool ReadSettingString(const char* section, const char* name, char* buffer, unsigned capacityBytes);
 bool WriteSettingString(const char* section, const char* name, const char* text);
 
 // UTF-16 forms, used for "BackFile" on NT systems; they always use the whole settings key and
