@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The project's run command: installs what is missing, builds Quenbrel.scr when needed and starts it
+# under Wine. Arguments go to the program (default /s, the full-screen saver), e.g. tools/run.sh /t
+#
+# It runs on $DISPLAY when there is one; otherwise on a private Xvfb, where nobody can press a key:
+# then it takes a screenshot after QUENBREL_RUN_SECONDS (default 10) seconds into
+# build/windows/run-screenshot.png and ends the program.
+# Wine prefix: build/windows/run-prefix, or QUENBREL_WINEPREFIX; ~/.wine is never used by accident.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash tools/setup-debian.sh >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target Quenbrel >/dev/null
+
+program="$root/build/windows/Quenbrel.scr"
+prefix=${QUENBREL_WINEPREFIX:-$root/build/windows/run-prefix}
+args=("$@")
+[ ${#args[@]} -gt 0 ] || args=(/s)
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "run: Quenbrel.scr ${args[*]} on display $DISPLAY, Wine prefix $prefix"
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  exec wine "$program" "${args[@]}"
+fi
+
+seconds=${QUENBREL_RUN_SECONDS:-10}
+shot="$root/build/windows/run-screenshot.png"
+echo "run: no DISPLAY; Quenbrel.scr ${args[*]} on a private Xvfb (1024x768), Wine prefix $prefix"
+tools/with-wine-env.sh "$prefix" bash -c '
+  wine "$1" "${@:4}" &
+  sleep "$2"
+  import -window root "$3"
+  echo "run: screenshot after $2 s: $3"
+' run "$program" "$seconds" "$shot" "${args[@]}"
