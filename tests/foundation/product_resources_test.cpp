@@ -1,0 +1,75 @@
+// The resources every Quenbrel.scr must carry, read from the built program as Windows reads them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+class ProductResources : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        program = LoadLibraryExA(QUENBREL_PROGRAM, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    static void TearDownTestSuite() { FreeLibrary(program); }
+
+    static std::string ResourceText(LPCSTR name, LPCSTR type) {
+        HRSRC found = FindResourceA(program, name, type);
+        if (found == nullptr) {
+            return {};
+        }
+        const char* bytes = static_cast<const char*>(LockResource(LoadResource(program, found)));
+        return std::string(bytes, SizeofResource(program, found));
+    }
+
+    static HMODULE program;
+};
+HMODULE ProductResources::program = nullptr;
+
+TEST_F(ProductResources, IconGroup101HoldsSeveralSizes) {
+    ASSERT_NE(program, nullptr);
+    const std::string group = ResourceText(MAKEINTRESOURCEA(101), RT_GROUP_ICON);
+    ASSERT_GE(group.size(), 6u);
+    const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
+    EXPECT_GE(count, 3);
+    HICON icon =
+        static_cast<HICON>(LoadImageA(program, MAKEINTRESOURCEA(101), IMAGE_ICON, 32, 32, 0));
+    EXPECT_NE(icon, nullptr);
+    DestroyIcon(icon);
+}
+
+TEST_F(ProductResources, ManifestAsksForCommonControls6AsInvokerDpiAwareVistaAnd7) {
+    ASSERT_NE(program, nullptr);
+    const std::string manifest = ResourceText(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_FALSE(manifest.empty());
+    for (const char* expected :
+         {"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "level=\"asInvoker\"",
+          "uiAccess=\"false\"", "<dpiAware", ">true</dpiAware>",
+          "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"}) {
+        EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST_F(ProductResources, VersionInformationNamesTheProduct) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(QUENBREL_PROGRAM, &handle);
+    ASSERT_GT(size, 0u);
+    std::string block(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoA(QUENBREL_PROGRAM, 0, size, &block[0]));
+    auto value = [&](const char* name) {
+        char* text = nullptr;
+        UINT length = 0;
+        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&text),
+                              &length) &&
+                       text != nullptr
+                   ? std::string(text)
+                   : std::string();
+    };
+    EXPECT_EQ(value("ProductName"), "Quenbrel");
+    EXPECT_EQ(value("OriginalFilename"), "Quenbrel.scr");
+    EXPECT_EQ(value("CompanyName"), "Tavimora");
+}
+
+} // namespace
