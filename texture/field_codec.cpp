@@ -1,6 +1,6 @@
 // Packed-field pixels: one layout row per format says where each channel is read from and what
-// each stored field is written from. The row loops are chosen once per codec by pixel size, so
-// converting a pixel involves no call and no branch on the format.
+// each stored field is written from. Each layout is compiled into its own pair of row loops at
+// build time; a codec picks its pair once, so a pixel costs no call and no branch on the format.
 #include "texture/field_codec.h"
 
 #include "texture/dither.h"
@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 // Where one intermediate channel comes from: a field (bits > 0) or a constant.
@@ -18,12 +19,14 @@ struct ChannelSource {
     float constant;
 };
 
-// What one stored field is written from: a weighted sum of the four intermediate channels.
-// Fields not listed (X bits) are written as 0.
+// What one stored field is written from: one intermediate channel, or luminance from colour
+// with the weights of the HDTV primaries. Fields not listed (X bits) are written as 0.
+enum FieldInput : unsigned char { kRed, kGreen, kBlue, kAlpha, kLuminance };
+
 struct FieldTarget {
     unsigned char shift, bits;
     bool isSigned;
-    float weight[4];
+    FieldInput input;
 };
 
 struct FieldLayout {
@@ -42,41 +45,35 @@ constexpr ChannelSource S(unsigned char shift, unsigned char bits) {
 constexpr ChannelSource kZero = {0, 0, false, 0.0f};
 constexpr ChannelSource kOne = {0, 0, false, 1.0f};
 
-constexpr FieldTarget Field(unsigned char shift, unsigned char bits, bool isSigned, float r,
-                            float g, float b, float a) {
-    return {shift, bits, isSigned, {r, g, b, a}};
-}
 constexpr FieldTarget WR(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, false, 1, 0, 0, 0);
+    return {shift, bits, false, kRed};
 }
 constexpr FieldTarget WG(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, false, 0, 1, 0, 0);
+    return {shift, bits, false, kGreen};
 }
 constexpr FieldTarget WB(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, false, 0, 0, 1, 0);
+    return {shift, bits, false, kBlue};
 }
 constexpr FieldTarget WA(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, false, 0, 0, 0, 1);
+    return {shift, bits, false, kAlpha};
 }
-// Luminance from colour, with the weights of the HDTV primaries.
 constexpr FieldTarget WL(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, false, 0.2125f, 0.7154f, 0.0721f, 0);
+    return {shift, bits, false, kLuminance};
 }
 constexpr FieldTarget SR(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, true, 1, 0, 0, 0);
+    return {shift, bits, true, kRed};
 }
 constexpr FieldTarget SG(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, true, 0, 1, 0, 0);
+    return {shift, bits, true, kGreen};
 }
 constexpr FieldTarget SB(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, true, 0, 0, 1, 0);
+    return {shift, bits, true, kBlue};
 }
 constexpr FieldTarget SA(unsigned char shift, unsigned char bits) {
-    return Field(shift, bits, true, 0, 0, 0, 1);
+    return {shift, bits, true, kAlpha};
 }
-constexpr FieldTarget kNone = {0, 0, false, {0, 0, 0, 0}};
+constexpr FieldTarget kNone = {0, 0, false, kRed};
 
-// Read as red, green, blue, alpha; written fields in any order.
 constexpr FieldLayout kFieldLayouts[] = {
     {D3DFMT_R8G8B8, 3, {U(16, 8), U(8, 8), U(0, 8), kOne}, {WR(16, 8), WG(8, 8), WB(0, 8), kNone}},
     {D3DFMT_A8R8G8B8,
@@ -152,17 +149,8 @@ constexpr FieldLayout kFieldLayouts[] = {
      {S(0, 10), S(10, 10), S(20, 10), U(30, 2)},
      {SR(0, 10), SG(10, 10), SB(20, 10), WA(30, 2)}},
 };
-static_assert(sizeof(kFieldLayouts) / sizeof(kFieldLayouts[0]) == 28,
-              "one layout per packed-field format of the format table");
-
-const FieldLayout* FindFieldLayout(D3DFORMAT format) {
-    for (const FieldLayout& layout : kFieldLayouts) {
-        if (layout.format == format) {
-            return &layout;
-        }
-    }
-    return nullptr;
-}
+constexpr size_t kFieldLayoutCount = sizeof(kFieldLayouts) / sizeof(kFieldLayouts[0]);
+static_assert(kFieldLayoutCount == 28, "one layout per packed-field format of the format table");
 
 // A layout turned into the constants the loops use. Unused channels and fields have mask 0.
 struct FieldProgram {
@@ -173,13 +161,13 @@ struct FieldProgram {
     float readConstant[4];
     uint64_t writeMask[4];
     unsigned writeShift[4];
-    float writeScale[4];
+    double writeScale[4];
     // Signed fields: 2^(n-1), the one value that +1.0 reaches but the field cannot hold.
     int64_t writeOverflow[4];
-    float writeWeight[4][4];
+    FieldInput writeInput[4];
 };
 
-FieldProgram Compile(const FieldLayout& layout) {
+constexpr FieldProgram Compile(const FieldLayout& layout) {
     FieldProgram p = {};
     for (int c = 0; c < 4; ++c) {
         const ChannelSource& in = layout.read[c];
@@ -194,14 +182,19 @@ FieldProgram Compile(const FieldLayout& layout) {
         const uint64_t outMask = out.bits ? (uint64_t(1) << out.bits) - 1 : 0;
         p.writeMask[c] = outMask;
         p.writeShift[c] = out.shift;
-        p.writeScale[c] = out.isSigned ? float(uint64_t(1) << (out.bits - 1)) : float(outMask);
+        p.writeScale[c] = out.isSigned ? double(uint64_t(1) << (out.bits - 1)) : double(outMask);
         p.writeOverflow[c] = out.isSigned ? int64_t(1) << (out.bits - 1) : int64_t(1) << 40;
-        for (int k = 0; k < 4; ++k) {
-            p.writeWeight[c][k] = out.weight[k];
-        }
+        p.writeInput[c] = out.input;
     }
     return p;
 }
+
+// Every layout compiled at build time, so that each format's loops are specialised on its
+// constants: fields a format lacks cost nothing.
+template <size_t I> struct Compiled {
+    static constexpr FieldProgram program = Compile(kFieldLayouts[I]);
+    static constexpr unsigned bytesPerPixel = kFieldLayouts[I].bytesPerPixel;
+};
 
 template <unsigned N> uint64_t LoadPixel(const BYTE* p) {
     uint64_t raw = 0;
@@ -213,91 +206,120 @@ template <unsigned N> void StorePixel(BYTE* p, uint64_t raw) {
     std::memcpy(p, &raw, N);
 }
 
-float ReadChannel(const FieldProgram& p, int c, uint64_t raw) {
+inline float ReadChannel(const FieldProgram& p, int c, uint64_t raw) {
     const uint64_t field = (raw >> p.readShift[c]) & p.readMask[c];
     const int64_t value = int64_t(field ^ p.readSign[c]) - int64_t(p.readSign[c]);
     return float(value) * p.readScale[c] + p.readConstant[c];
 }
 
-FloatPixel DecodePixel(const FieldProgram& p, uint64_t raw) {
-    return {ReadChannel(p, 0, raw), ReadChannel(p, 1, raw), ReadChannel(p, 2, raw),
-            ReadChannel(p, 3, raw)};
+inline double WriteInput(FieldInput input, const FloatPixel& px) {
+    switch (input) {
+    case kRed:
+        return px.r;
+    case kGreen:
+        return px.g;
+    case kBlue:
+        return px.b;
+    case kAlpha:
+        return px.a;
+    case kLuminance:
+        return double(0.2125f) * px.r + double(0.7154f) * px.g + double(0.0721f) * px.b;
+    }
+    return 0;
+}
+
+template <size_t I> void ReadPixels(const BYTE* row, UINT width, FloatPixel* out) {
+    constexpr const FieldProgram& p = Compiled<I>::program;
+    constexpr unsigned n = Compiled<I>::bytesPerPixel;
+    for (UINT x = 0; x < width; ++x) {
+        const uint64_t raw = LoadPixel<n>(row + x * n);
+        out[x] = {ReadChannel(p, 0, raw), ReadChannel(p, 1, raw), ReadChannel(p, 2, raw),
+                  ReadChannel(p, 3, raw)};
+    }
 }
 
 // Inside a TruncatingScope.
-uint64_t EncodePixel(const FieldProgram& p, const FloatPixel& px, float offset) {
-    uint64_t raw = 0;
-    for (int f = 0; f < 4; ++f) {
-        const float* w = p.writeWeight[f];
-        const double x =
-            double(w[0]) * px.r + double(w[1]) * px.g + double(w[2]) * px.b + double(w[3]) * px.a;
-        // +1.0 in a signed field would wrap to -1; it is stored as the largest positive value.
-        int64_t q = ConvertInMode(x * p.writeScale[f] + offset);
-        q -= q == p.writeOverflow[f];
-        raw |= (uint64_t(q) & p.writeMask[f]) << p.writeShift[f];
-    }
-    return raw;
-}
-
-template <unsigned N>
-void ReadPixels(const FieldProgram& p, const BYTE* row, UINT width, FloatPixel* out) {
+template <size_t I>
+void WritePixels(BYTE* row, UINT width, const FloatPixel* in, const float* offsets) {
+    constexpr const FieldProgram& p = Compiled<I>::program;
+    constexpr unsigned n = Compiled<I>::bytesPerPixel;
     for (UINT x = 0; x < width; ++x) {
-        out[x] = DecodePixel(p, LoadPixel<N>(row + x * N));
+        uint64_t raw = 0;
+        for (int f = 0; f < 4; ++f) {
+            if (p.writeMask[f] == 0) {
+                continue;
+            }
+            const double v = WriteInput(p.writeInput[f], in[x]) * p.writeScale[f] + offsets[x & 3];
+            // +1.0 in a signed field would wrap to -1; it is stored as the largest positive value.
+            int64_t q = ConvertInMode(v);
+            q -= q == p.writeOverflow[f];
+            raw |= (uint64_t(q) & p.writeMask[f]) << p.writeShift[f];
+        }
+        StorePixel<n>(row + x * n, raw);
     }
 }
 
-template <unsigned N>
-void WritePixels(const FieldProgram& p, BYTE* row, UINT width, const FloatPixel* in,
-                 const float* offsets) {
-    for (UINT x = 0; x < width; ++x) {
-        StorePixel<N>(row + x * N, EncodePixel(p, in[x], offsets[x & 3]));
-    }
-}
+typedef void (*ReadLoop)(const BYTE* row, UINT width, FloatPixel* out);
+typedef void (*WriteLoop)(BYTE* row, UINT width, const FloatPixel* in, const float* offsets);
 
-typedef void (*ReadLoop)(const FieldProgram&, const BYTE*, UINT, FloatPixel*);
-typedef void (*WriteLoop)(const FieldProgram&, BYTE*, UINT, const FloatPixel*, const float*);
-
-struct LoopPair {
+struct FieldLoops {
+    D3DFORMAT format;
     unsigned bytesPerPixel;
     ReadLoop read;
     WriteLoop write;
 };
 
-constexpr LoopPair kLoops[] = {
-    {1, ReadPixels<1>, WritePixels<1>}, {2, ReadPixels<2>, WritePixels<2>},
-    {3, ReadPixels<3>, WritePixels<3>}, {4, ReadPixels<4>, WritePixels<4>},
-    {6, ReadPixels<6>, WritePixels<6>}, {8, ReadPixels<8>, WritePixels<8>},
+template <size_t... I> struct LoopTable {
+    static constexpr FieldLoops loops[] = {{kFieldLayouts[I].format, kFieldLayouts[I].bytesPerPixel,
+                                            ReadPixels<I>, WritePixels<I>}...};
 };
+
+template <size_t... I> constexpr const FieldLoops* MakeLoops(std::index_sequence<I...>) {
+    return LoopTable<I...>::loops;
+}
+
+constexpr const FieldLoops* kLoops = MakeLoops(std::make_index_sequence<kFieldLayoutCount>());
+
+const FieldLoops* FindFieldLoops(D3DFORMAT format) {
+    for (size_t i = 0; i < kFieldLayoutCount; ++i) {
+        if (kLoops[i].format == format) {
+            return &kLoops[i];
+        }
+    }
+    return nullptr;
+}
 
 class FieldCodec final : public FormatCodec {
   public:
-    FieldCodec(const SurfaceView& view, const FieldLayout& layout, const LoopPair& loops)
-        : FormatCodec(view), program_(Compile(layout)), bytesPerPixel_(layout.bytesPerPixel),
-          read_(loops.read), write_(loops.write) {
+    FieldCodec(const SurfaceView& view, const FieldLoops& loops)
+        : FormatCodec(view), read_(loops.read), write_(loops.write) {
         // Rows are addressed from the box origin.
         const PixelBox& box = view_.box;
-        view_.bits += size_t(box.left) * bytesPerPixel_ + size_t(box.top) * view_.rowPitch +
+        view_.bits += size_t(box.left) * loops.bytesPerPixel + size_t(box.top) * view_.rowPitch +
                       size_t(box.front) * view_.slicePitch;
     }
 
     void ReadRow(UINT y, UINT z, FloatPixel* out) override {
-        read_(program_, Row(y, z), width_, out);
+        read_(Row(y, z), width_, out);
         ApplyColorKey(out);
     }
 
     void WriteRow(UINT y, UINT z, const FloatPixel* in) override {
         const FloatPixel* pixels = ConvertFromSource(in);
         TruncatingScope truncating;
-        write_(program_, Row(y, z), width_, pixels, DitherRow(view_.dither, y, z));
+        write_(Row(y, z), width_, pixels, DitherRow(view_.dither, y, z));
     }
 
+    // The key stored as one pixel (offset 0.5, no dither) and read back.
     void PrepareColorKey() override {
-        uint64_t raw;
+        BYTE stored[8] = {};
+        FloatPixel key = UnquantizedKey();
         {
             TruncatingScope truncating;
-            raw = EncodePixel(program_, UnquantizedKey(), 0.5f);
+            write_(stored, 1, &key, DitherRow(false, 0, 0));
         }
-        SetColorKey(DecodePixel(program_, raw));
+        read_(stored, 1, &key);
+        SetColorKey(key);
     }
 
   private:
@@ -305,23 +327,15 @@ class FieldCodec final : public FormatCodec {
         return view_.bits + size_t(y) * view_.rowPitch + size_t(z) * view_.slicePitch;
     }
 
-    FieldProgram program_;
-    unsigned bytesPerPixel_;
     ReadLoop read_;
     WriteLoop write_;
 };
 } // namespace
 
 std::unique_ptr<FormatCodec> CreateFieldCodec(const SurfaceView& view) {
-    const FieldLayout* layout = FindFieldLayout(view.format);
-    if (!layout) {
+    const FieldLoops* loops = FindFieldLoops(view.format);
+    if (!loops) {
         return nullptr;
     }
-    for (const LoopPair& loops : kLoops) {
-        if (loops.bytesPerPixel == layout->bytesPerPixel) {
-            return std::unique_ptr<FormatCodec>(new (std::nothrow)
-                                                    FieldCodec(view, *layout, loops));
-        }
-    }
-    return nullptr;
+    return std::unique_ptr<FormatCodec>(new (std::nothrow) FieldCodec(view, *loops));
 }

@@ -19,6 +19,12 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
                                          e->peFlags / 255.0f}
                             : FloatPixel{1, 1, 1, 1};
         }
+        for (int i = 0; i < 256; ++i) {
+            planes_[0][i] = entries_[i].r;
+            planes_[1][i] = entries_[i].g;
+            planes_[2][i] = entries_[i].b;
+            planes_[3][i] = entries_[i].a;
+        }
         const PixelBox& box = view_.box;
         view_.bits += size_t(box.left) * bytesPerPixel_ + size_t(box.top) * view_.rowPitch +
                       size_t(box.front) * view_.slicePitch;
@@ -68,19 +74,39 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
         }
     }
 
+    // Distances first (a loop the compiler vectorises over the channel planes), then the first
+    // smallest one.
     BYTE NearestEntry(const FloatPixel& px) const {
-        int best = 0;
-        float bestDistance = 0;
+        float distance[256];
         for (int i = 0; i < 256; ++i) {
-            const FloatPixel& e = entries_[i];
-            const float dr = px.r - e.r;
-            const float dg = px.g - e.g;
-            const float db = px.b - e.b;
-            const float da = kWithAlpha ? 0.0f : px.a - e.a;
-            const float distance = dr * dr + dg * dg + db * db + da * da;
-            if (i == 0 || distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
+            const float dr = px.r - planes_[0][i];
+            const float dg = px.g - planes_[1][i];
+            const float db = px.b - planes_[2][i];
+            const float da = kWithAlpha ? 0.0f : px.a - planes_[3][i];
+            distance[i] = dr * dr + dg * dg + db * db + da * da;
+        }
+        // Eight independent lanes (lane j sees entries j, j + 8, ...), merged so that among equal
+        // distances the lowest index wins.
+        float laneDistance[8];
+        int laneIndex[8];
+        for (int j = 0; j < 8; ++j) {
+            laneDistance[j] = distance[j];
+            laneIndex[j] = j;
+        }
+        for (int i = 8; i < 256; i += 8) {
+            for (int j = 0; j < 8; ++j) {
+                const bool nearer = distance[i + j] < laneDistance[j];
+                laneDistance[j] = nearer ? distance[i + j] : laneDistance[j];
+                laneIndex[j] = nearer ? i + j : laneIndex[j];
+            }
+        }
+        int best = laneIndex[0];
+        float bestDistance = laneDistance[0];
+        for (int j = 1; j < 8; ++j) {
+            if (laneDistance[j] < bestDistance ||
+                (laneDistance[j] == bestDistance && laneIndex[j] < best)) {
+                best = laneIndex[j];
+                bestDistance = laneDistance[j];
             }
         }
         return BYTE(best);
@@ -92,6 +118,8 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
 
     static constexpr unsigned bytesPerPixel_ = kWithAlpha ? 2 : 1;
     FloatPixel entries_[256];
+    // The same entries as red, green, blue and alpha planes.
+    float planes_[4][256];
 };
 } // namespace
 

@@ -170,21 +170,38 @@ TEST(FormatCodecRoundTrip, EveryStoredValueSurvivesReadAndWrite) {
         {D3DFMT_Q8W8V8U8, 4, ~0u, 0x80808080},
         {D3DFMT_W11V11U10, 4, ~0u, 0x80100200},
         {D3DFMT_A2W10V10U10, 4, ~0u, 0x20080200},
+        {D3DFMT_R8G8B8, 3, 0xFFFFFF, 0},
+        {D3DFMT_L8, 1, 0xFF, 0},
+        {FMT_L16, 2, 0xFFFF, 0},
+        {D3DFMT_V16U16, 4, ~0u, 0x80008000},
+        {D3DFMT_X8L8V8U8, 4, 0xFFFFFF, 0x8080},
+        {FMT_R16G16B16, 6, 0xFFFFFFFFFFFF, 0},
+        {FMT_A16R16G16B16, 8, ~uint64_t(0), 0},
     };
     for (const RoundTripCase& c : cases) {
-        // All values of 16-bit formats; a spread of values of 32-bit ones.
-        const uint64_t step = c.bytes <= 2 ? 1 : 0x10001;
-        const uint64_t end = c.bytes <= 2 ? (uint64_t(1) << (8 * c.bytes)) : 0x100000000;
+        // One row of 65536 stored values: every value of 8- and 16-bit formats, a spread of the
+        // values of 32-bit ones.
+        const UINT count = 65536;
+        std::vector<BYTE> stored(size_t(count) * c.bytes);
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t v =
+                (c.bytes <= 2 ? i : i * 0x9E3779B97F4A7C15) & c.meaningful & ~c.signBits;
+            std::memcpy(&stored[i * c.bytes], &v, c.bytes);
+        }
+        const std::vector<FloatPixel> pixels =
+            ReadRows(MakeView(c.format, stored.data(), count * c.bytes, count, 1));
+        std::vector<BYTE> written(stored.size());
+        WriteRows(MakeView(c.format, written.data(), count * c.bytes, count, 1), pixels);
         int failures = 0;
-        for (uint64_t v = 0; v < end && failures < 3; v += step) {
-            const uint64_t stored =
-                (v * (c.bytes <= 2 ? 1 : 0x9E3779B1)) & c.meaningful & ~c.signBits;
-            const FloatPixel pixel = ReadOnePixel(c.format, c.bytes, stored);
-            const uint64_t written = WriteOnePixel(c.format, c.bytes, pixel) & c.meaningful;
-            if (written != stored) {
+        for (size_t i = 0; i < count && failures < 3; ++i) {
+            uint64_t before = 0;
+            uint64_t after = 0;
+            std::memcpy(&before, &stored[i * c.bytes], c.bytes);
+            std::memcpy(&after, &written[i * c.bytes], c.bytes);
+            if ((after & c.meaningful) != before) {
                 ++failures;
-                ADD_FAILURE() << "format " << c.format << " stored " << std::hex << stored
-                              << " came back as " << written;
+                ADD_FAILURE() << "format " << c.format << " stored " << std::hex << before
+                              << " came back as " << after;
             }
         }
     }
