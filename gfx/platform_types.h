@@ -98,6 +98,25 @@ struct POINT {
 struct PALETTEENTRY {
     BYTE peRed, peGreen, peBlue, peFlags;
 };
+// Direct3D 8 value types that the math library builds on.
+struct D3DVECTOR {
+    float x, y, z;
+};
+struct D3DMATRIX {
+    union {
+        struct {
+            float _11, _12, _13, _14;
+            float _21, _22, _23, _24;
+            float _31, _32, _33, _34;
+            float _41, _42, _43, _44;
+        };
+        float m[4][4];
+    };
+};
+struct D3DVIEWPORT8 {
+    DWORD X, Y, Width, Height;
+    float MinZ, MaxZ;
+};
 
 enum D3DFORMAT : uint32_t {
     D3DFMT_UNKNOWN = 0,

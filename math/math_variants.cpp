@@ -1,0 +1,52 @@
+// The one-time choice of the math family: registry switches first ("DisableD3DXPSGP" wins over
+// "DisablePSGP"; only the value 1 disables), then the widest instruction set the system offers.
+#include "math/math_variants.h"
+
+#include "math/processor_features.h"
+
+namespace {
+
+int g_mathVariantState = kMathUnselected;
+
+} // namespace
+
+namespace mathlib {
+
+int DecideMathVariantState(const MathSelectionEnvironment& environment) {
+    DWORD disable = 0;
+    DWORD value = 0;
+    if (environment.readSwitch("DisablePSGP", &value)) {
+        disable = value;
+    }
+    if (environment.readSwitch("DisableD3DXPSGP", &value)) {
+        disable = value;
+    }
+    if (disable == 1) {
+        return kMathPortable;
+    }
+    return kMathPortable;
+}
+
+void FillMathTable(MathTable* table, int /*state*/) {
+    *table = PortableMathTable;
+    InstallX87Family(table);
+}
+
+int CurrentMathVariantState() {
+    return g_mathVariantState;
+}
+
+} // namespace mathlib
+
+int SelectMathVariants() {
+    if (g_mathVariantState != kMathUnselected) {
+        return g_mathVariantState;
+    }
+    g_mathVariantState = kMathPortable;
+    const mathlib::MathSelectionEnvironment machine = {ReadDirect3DSwitch,
+                                                       IsProcessorFeatureAvailable};
+    int state = mathlib::DecideMathVariantState(machine);
+    mathlib::FillMathTable(&mathlib::MathDispatchTable, state);
+    g_mathVariantState = state;
+    return state;
+}

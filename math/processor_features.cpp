@@ -1,0 +1,74 @@
+// The rules that turn a description of the system and processor into feature answers, and the
+// MMX test. The description itself comes from the platform files.
+#include "math/processor_features.h"
+
+#include "math/processor_id.h"
+
+namespace {
+
+constexpr DWORD kMmxBit = 1u << 23;
+constexpr DWORD kSseBit = 1u << 25;
+constexpr DWORD kSse2Bit = 1u << 26;
+constexpr DWORD k3DNowBit = 1u << 31;
+
+// -1 until the processor has been asked, then 0 or 1.
+int g_mmxState = -1;
+
+bool StandardBit(const ProcessorDescription& d, DWORD bit) {
+    return d.maxStandardLeaf >= 1 && (d.leaf1Edx & bit) != 0;
+}
+
+// Windows 95 and 98 before 4.10.1373 (98 SE's predecessor builds) cannot save the SSE registers
+// on a task switch, so SSE code must not run there whatever the processor says.
+bool IsOldWindows(const ProcessorDescription& d) {
+    if (d.versionQueryFailed || d.majorVersion < 4) {
+        return true;
+    }
+    return d.majorVersion == 4 && (d.minorVersion < 10 || (d.buildNumber & 0xFFFF) < 1373);
+}
+
+} // namespace
+
+bool ProcessorFeatureFromDescription(const ProcessorDescription& d, int feature) {
+    switch (d.platformId) {
+    case kPlatformNt:
+        if (feature == kFeatureSse2) {
+            return StandardBit(d, kSse2Bit);
+        }
+        return d.systemFeaturePresent && d.systemFeaturePresent(feature);
+    case kPlatformWindows:
+        switch (feature) {
+        case kFeatureSse:
+            return !IsOldWindows(d) && StandardBit(d, kSseBit);
+        case kFeature3DNow:
+            return d.maxExtendedLeaf >= 0x80000001u && (d.extendedLeaf1Edx & k3DNowBit) != 0;
+        case kFeatureSse2:
+            return !IsOldWindows(d) && StandardBit(d, kSse2Bit);
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool IsProcessorFeatureAvailable(int feature) {
+    return ProcessorFeatureFromDescription(DescribeThisProcessor(), feature);
+}
+
+bool HasMmx() {
+    DWORD disable = 0;
+    if (ReadDirect3DSwitch("DisableMMX", &disable) && disable != 0) {
+        g_mmxState = 0;
+        return false;
+    }
+    if (g_mmxState == -1) {
+        g_mmxState = 0;
+        if (mathlib::CpuidMaxLeaf(0) >= 1 && (mathlib::Cpuid(1).edx & kMmxBit) != 0) {
+            // Leaves the MMX registers free for x87 code that follows.
+            __asm__ __volatile__("emms");
+            g_mmxState = 1;
+        }
+    }
+    return g_mmxState == 1;
+}
