@@ -7,7 +7,7 @@ packages=(
   # cross toolchain and resources for the 32-bit Windows program
   mingw-w64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
   # build and host tests
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+  cmake ninja-build bison g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev pkg-config python3
   # benchmarks only: reference block compressors
   libsquish-dev libstb-dev
