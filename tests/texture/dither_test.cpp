@@ -32,6 +32,32 @@ TEST(Dither, SlicesShiftTheColumnAndRowsWrapEveryFour) {
     }
 }
 
+TEST(Dither, CodecsDitherBySliceRowAndColumn) {
+    // A value between two 4-bit steps (7.5 / 15) written to A4L4's alpha in two slices: pixel x
+    // of row y in slice z rounds up exactly when its offset (y, (z + x) mod 4) is at least 0.5.
+    const UINT width = 8;
+    BYTE memory[2][4][8] = {};
+    SurfaceView view = MakeView(D3DFMT_A4L4, &memory[0][0][0], width, width, 4);
+    view.slicePitch = sizeof(memory[0]);
+    view.extent.back = view.box.back = 2;
+    view.dither = true;
+    std::unique_ptr<FormatCodec> codec = CreateFormatCodec(view);
+    const std::vector<FloatPixel> row(width, FloatPixel{0, 0, 0, 7.5f / 15});
+    for (UINT z = 0; z < 2; ++z) {
+        for (UINT y = 0; y < 4; ++y) {
+            codec->WriteRow(y, z, row.data());
+        }
+    }
+    for (UINT z = 0; z < 2; ++z) {
+        for (UINT y = 0; y < 4; ++y) {
+            for (UINT x = 0; x < width; ++x) {
+                const int expected = kOrderedDither[y][(z + x) % 4] >= 0.5f ? 8 : 7;
+                EXPECT_EQ(memory[z][y][x] >> 4, expected) << x << ", " << y << ", " << z;
+            }
+        }
+    }
+}
+
 TEST(Dither, DitheredGradientAveragesBackOverEachTile) {
     // A horizontal gradient over 64 x 8 pixels written to the 5-bit channels of X1R5G5B5: over
     // every 4 x 4 tile the mean of the stored values is within half a step of the mean of the

@@ -183,6 +183,20 @@ TEST(DxtEncode, TwoColourBlocks) {
     EXPECT_EQ(0, std::memcmp(block, expected1, 8));
 }
 
+TEST(DxtEncode, Dxt3AlphaNibblesFollowTexelOrder) {
+    // Texel t has alpha t / 15, exact in four bits, so no error is diffused and nibble t holds
+    // t (texel 0 in the low nibble of byte 0). The colour is solid red as above.
+    FloatPixel pixels[16];
+    for (int t = 0; t < 16; ++t) {
+        pixels[t] = {1, 0, 0, t / 15.0f};
+    }
+    BYTE block[16];
+    EncodeBlockDxt3(block, pixels);
+    const BYTE expected[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                               0x00, 0xF8, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(0, std::memcmp(block, expected, 16));
+}
+
 TEST(DxtEncode, FullyTransparentDxt1IsTheFixedBlock) {
     FloatPixel pixels[16];
     for (int t = 0; t < 16; ++t) {

@@ -314,6 +314,30 @@ TEST(FormatCodecBox, RowsAreAddressedFromTheBoxOrigin) {
     }
 }
 
+TEST(FormatCodecBox, SlicesAreAddressedThroughTheSlicePitch) {
+    // Three slices of 2 x 2 L8 pixels; each pixel holds 16 x slice + 4 x row + column. The box
+    // takes slices 1 and 2, row 1, column 1.
+    BYTE memory[3][4];
+    for (int z = 0; z < 3; ++z) {
+        for (int i = 0; i < 4; ++i) {
+            memory[z][i] = BYTE(16 * z + 4 * (i / 2) + i % 2);
+        }
+    }
+    SurfaceView view = MakeView(D3DFMT_L8, &memory[0][0], 2, 2, 2);
+    view.slicePitch = 4;
+    view.extent.back = 3;
+    view.box = {1, 1, 2, 2, 1, 3};
+    std::unique_ptr<FormatCodec> codec = CreateFormatCodec(view);
+    ASSERT_EQ(codec->Depth(), 2u);
+    FloatPixel pixel;
+    codec->ReadRow(0, 1, &pixel);
+    EXPECT_FLOAT_EQ(pixel.r, (16 * 2 + 4 + 1) / 255.0f);
+    const FloatPixel white = {1, 1, 1, 1};
+    codec->WriteRow(0, 0, &white);
+    EXPECT_EQ(memory[1][3], 255);
+    EXPECT_EQ(memory[1][2], 16 + 4);
+}
+
 TEST(PaletteCodec, ReadsEntriesAndWritesTheNearestLowestIndex) {
     // Green everywhere except four reds; entries 10 and 20 are equally near to red 15 / 255.
     PALETTEENTRY palette[256];
