@@ -91,18 +91,21 @@ TEST(BlockCodecRead, EachBlockRowIsDecodedOnceForItsFourRows) {
 }
 
 TEST(BlockCodecRead, ColourKeyComparesStoredPrecision) {
-    // Four-colour block between white (color0) and black; texel 0 is black (index 1), texel 1
-    // the interpolated 2/3 black (index 3), the others white. Key black: only texel 0 matches,
-    // though the interpolated texel is not a stored R5G6B5 value either way.
+    // Four-colour block between color0 = 0x0821 (red 1/31, green 1/63, blue 1/31) and black.
+    // Texel 0 is black (index 1); texel 1 is a third of color0 (index 3), which rounds to black
+    // at R5G6B5 precision; texel 2 is two thirds of color0 (index 2), which rounds to 0x0821;
+    // texel 3 is color0 (index 0). Key black: texels 0 and 1 are keyed.
     BlockSurface surface(D3DFMT_DXT1, 4, 4);
-    const BYTE block[8] = {0xFF, 0xFF, 0x00, 0x00, 0x0D, 0x00, 0x00, 0x00};
+    const BYTE block[8] = {0x21, 0x08, 0x00, 0x00, 0x2D, 0x00, 0x00, 0x00};
     std::memcpy(surface.bytes.data(), block, 8);
     SurfaceView view = surface.View();
     view.colorKey = 0xFF000000;
     const std::vector<FloatPixel> rows = ReadRows(view);
     EXPECT_TRUE(SamePixel(rows[0], {0, 0, 0, 0}));
-    EXPECT_EQ(rows[1].a, 1.0f);
-    EXPECT_EQ(rows[2].a, 1.0f);
+    EXPECT_TRUE(SamePixel(rows[1], {0, 0, 0, 0}));
+    EXPECT_TRUE(SamePixel(rows[2], surface.Texel(2, 0)));
+    EXPECT_GT(rows[2].r, 0);
+    EXPECT_TRUE(SamePixel(rows[3], {1 / 31.0f, 1 / 63.0f, 1 / 31.0f, 1}));
 }
 
 TEST(BlockCodecWrite, UnalignedBoxKeepsTexelsOutsideIt) {
@@ -171,6 +174,23 @@ TEST(BlockCodecWrite, SmallSurfacesRepeatTheirTexelsAcrossTheBlock) {
             }
         }
     }
+}
+
+TEST(BlockCodecWrite, VolumeSlicesAreAddressedThroughTheSlicePitch) {
+    // Two slices of one DXT1 block each, red and blue; the box holds slice 1 only.
+    const BYTE slices[16] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0,
+                             0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
+    std::vector<BYTE> bytes(slices, slices + 16);
+    SurfaceView view = MakeView(D3DFMT_DXT1, bytes.data(), 8, 4, 4);
+    view.slicePitch = 8;
+    view.extent.back = 2;
+    view.box = {0, 0, 4, 4, 1, 2};
+    const std::vector<FloatPixel> read = ReadRows(view);
+    EXPECT_TRUE(SamePixel(read[5], {0, 0, 1, 1})) << "slice 1 is blue";
+    WriteRows(view, std::vector<FloatPixel>(16, FloatPixel{0, 1, 0, 1}));
+    const BYTE green[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 8, green, 8)) << "slice 1 rewritten";
+    EXPECT_EQ(0, std::memcmp(bytes.data(), slices, 8)) << "slice 0 untouched";
 }
 
 TEST(BlockCodecWrite, ConvertsFromSignedSources) {
