@@ -24,12 +24,26 @@ int DecideMathVariantState(const MathSelectionEnvironment& environment) {
     if (disable == 1) {
         return kMathPortable;
     }
+    // 3DNow! comes first in the order of preference, but no processor made today runs it and
+    // this library carries no 3DNow! family that could be verified, so such a processor falls
+    // through to the next family it supports.
+    if (environment.featureAvailable(kFeatureSse2)) {
+        return kMathSse2;
+    }
+    if (environment.featureAvailable(kFeatureSse)) {
+        return kMathSse;
+    }
     return kMathPortable;
 }
 
-void FillMathTable(MathTable* table, int /*state*/) {
+void FillMathTable(MathTable* table, int state) {
     *table = PortableMathTable;
     InstallX87Family(table);
+    if (state == kMathSse2) {
+        InstallSse2Family(table);
+    } else if (state == kMathSse) {
+        InstallSseFamily(table);
+    }
 }
 
 int CurrentMathVariantState() {

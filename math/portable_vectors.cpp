@@ -37,13 +37,13 @@ void NormalizeFloats(float* out, const float* v, int n) {
     }
 }
 
-// Row vector (v, 1) of n components (n <= 4, missing ones 0) times m: all four results.
+// Row vector (v[0 .. n-1], 0 ..., last) times m, n <= 3: all four results.
 void TransformPoint(float result[4], const float* v, int n, float last, const D3DXMATRIX* m) {
     float in[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < n; ++i) {
         in[i] = v[i];
     }
-    in[n] = last;
+    in[3] = last;
     for (int j = 0; j < 4; ++j) {
         result[j] =
             in[0] * m->m[0][j] + in[1] * m->m[1][j] + in[2] * m->m[2][j] + in[3] * m->m[3][j];
