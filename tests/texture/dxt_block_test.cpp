@@ -197,6 +197,32 @@ TEST(DxtEncode, Dxt3AlphaNibblesFollowTexelOrder) {
     EXPECT_EQ(0, std::memcmp(block, expected, 16));
 }
 
+TEST(DxtEncode, GradientBlockMatchesTheReferenceScript) {
+    // Texel (x, y): red x / 3, green y / 3, blue 0.2, alpha 0.3 + 0.04 t. The expected bytes come
+    // from tests/texture/dxt_reference.py, a separate reading of the encoding rules in Python
+    // with every operation rounded to single precision. The fit follows green (the heaviest
+    // channel): color0 = 0x8006 (red 16, green 0), color1 = 0x7FE6 (red 15, green 63), one index
+    // per row; the alphas span 80 .. 226 in eight-value mode.
+    FloatPixel pixels[16];
+    for (int t = 0; t < 16; ++t) {
+        pixels[t] = {float((t % 4) / 3.0), float((t / 4) / 3.0), 0.2f, float(0.3 + 0.04 * t)};
+    }
+    const BYTE colour[8] = {0x06, 0x80, 0xE6, 0x7F, 0x00, 0xAA, 0xFF, 0x55};
+    BYTE dxt5[16];
+    EncodeBlockDxt5(dxt5, pixels);
+    const BYTE alpha[8] = {0xE2, 0x50, 0xC9, 0x6F, 0xB7, 0xE4, 0x26, 0x01};
+    EXPECT_EQ(0, std::memcmp(dxt5, alpha, 8));
+    EXPECT_EQ(0, std::memcmp(dxt5 + 8, colour, 8));
+
+    // DXT1 with the same colours, opaque (alphas below 0.5 would select three-colour mode).
+    for (FloatPixel& p : pixels) {
+        p.a = 1;
+    }
+    BYTE dxt1[8];
+    EncodeBlockDxt1(dxt1, pixels);
+    EXPECT_EQ(0, std::memcmp(dxt1, colour, 8));
+}
+
 TEST(DxtEncode, FullyTransparentDxt1IsTheFixedBlock) {
     FloatPixel pixels[16];
     for (int t = 0; t < 16; ++t) {
