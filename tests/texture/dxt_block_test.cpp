@@ -223,6 +223,29 @@ TEST(DxtEncode, GradientBlockMatchesTheReferenceScript) {
     EXPECT_EQ(0, std::memcmp(dxt1, colour, 8));
 }
 
+TEST(DxtEncode, ThreeColourAndSixValueBlocksMatchTheReferenceScript) {
+    // The same script's other two cases: the gradient colours with texels 0, 5, 10 and 15
+    // transparent (DXT1 three-colour mode: color0 = 0x7FE6 is the smaller value, transparent
+    // texels index 3), and alphas t / 15, which include 0 and 1 (DXT5 six-value mode:
+    // alpha0 = 20 < alpha1 = 235).
+    FloatPixel pixels[16];
+    for (int t = 0; t < 16; ++t) {
+        pixels[t] = {float((t % 4) / 3.0), float((t / 4) / 3.0), 0.2f, t % 5 == 0 ? 0.0f : 1.0f};
+    }
+    BYTE dxt1[8];
+    EncodeBlockDxt1(dxt1, pixels);
+    const BYTE threeColours[8] = {0xE6, 0x7F, 0x06, 0x80, 0x57, 0xAE, 0xBA, 0xC0};
+    EXPECT_EQ(0, std::memcmp(dxt1, threeColours, 8));
+
+    for (int t = 0; t < 16; ++t) {
+        pixels[t].a = float(t / 15.0);
+    }
+    BYTE dxt5[16];
+    EncodeBlockDxt5(dxt5, pixels);
+    const BYTE sixValues[8] = {0x14, 0xEB, 0x06, 0xA4, 0x6D, 0x24, 0xDB, 0xE4};
+    EXPECT_EQ(0, std::memcmp(dxt5, sixValues, 8));
+}
+
 TEST(DxtEncode, FullyTransparentDxt1IsTheFixedBlock) {
     FloatPixel pixels[16];
     for (int t = 0; t < 16; ++t) {

@@ -46,8 +46,11 @@ def dot(a, b):
     return add(add(mul(a[0], b[0]), mul(a[1], b[1])), mul(a[2], b[2]))
 
 
-def encode_colour(texels):
-    """Four-colour mode; texels are 16 (r, g, b) tuples. Returns 8 bytes."""
+def encode_colour(texels, transparent=None):
+    """texels: 16 (r, g, b) tuples; transparent: 16 flags (alpha below 0.5) for DXT1's
+    three-colour mode, or None for four-colour mode. Returns 8 bytes."""
+    three = transparent is not None and any(transparent)
+    P = 3 if three else 4
     recv = [[0.0] * 3 for _ in range(16)]
     wc = []
     for t in range(16):
@@ -89,11 +92,15 @@ def encode_colour(texels):
         if best in (1, 3):
             a[2], b[2] = b[2], a[2]
         if l2 >= f(2.0 ** -12):
-            A = [1.0, div(2.0, 3.0), div(1.0, 3.0), 0.0]
-            B = [0.0, div(1.0, 3.0), div(2.0, 3.0), 1.0]
+            if three:
+                A = [1.0, 0.5, 0.0]
+                B = [0.0, 0.5, 1.0]
+            else:
+                A = [1.0, div(2.0, 3.0), div(1.0, 3.0), 0.0]
+                B = [0.0, div(1.0, 3.0), div(2.0, 3.0), 1.0]
             for _ in range(8):
                 pal = [[add(mul(a[c], A[k]), mul(b[c], B[k])) for c in range(3)]
-                       for k in range(4)]
+                       for k in range(P)]
                 dr = [sub(b[c], a[c]) for c in range(3)]
                 dl = dot(dr, dr)
                 if dl < f(2.0 ** -12):
@@ -102,8 +109,8 @@ def encode_colour(texels):
                 ga = [0.0] * 3
                 gb = [0.0] * 3
                 for q in wc:
-                    t = div(mul(dot([sub(q[c], a[c]) for c in range(3)], dr), 3.0), dl)
-                    k = max(0, trunc(add(t, 0.5))) if t < 3.0 else 3
+                    t = div(mul(dot([sub(q[c], a[c]) for c in range(3)], dr), float(P - 1)), dl)
+                    k = max(0, trunc(add(t, 0.5))) if t < P - 1 else P - 1
                     saa = add(saa, div(mul(A[k], A[k]), 8.0))
                     sbb = add(sbb, div(mul(B[k], B[k]), 8.0))
                     for c in range(3):
@@ -124,22 +131,30 @@ def encode_colour(texels):
         return q[0] << 11 | q[1] << 5 | q[2]
 
     qa, qb = quantize(a), quantize(b)
-    if qa == qb:
+    if qa == qb and not three:
         return bytes([qa & 255, qa >> 8, qb & 255, qb >> 8, 0, 0, 0, 0])
-    c0v, c1v = max(qa, qb), min(qa, qb)
+    c0v, c1v = (min(qa, qb), max(qa, qb)) if three else (max(qa, qb), min(qa, qb))
     c0 = [mul(v, W[c]) for c, v in enumerate(expand565(c0v))]
     c1 = [mul(v, W[c]) for c, v in enumerate(expand565(c1v))]
     span = [sub(c1[c], c0[c]) for c in range(3)]
     sl = dot(span, span)
-    pal = [c0, [add(c0[c], div(span[c], 3.0)) for c in range(3)],
-           [add(c0[c], div(mul(2.0, span[c]), 3.0)) for c in range(3)], c1]
-    index_of = [0, 2, 3, 1]
+    if three:
+        pal = [c0, [div(add(c0[c], c1[c]), 2.0) for c in range(3)], c1]
+        index_of = [0, 2, 1]
+    else:
+        pal = [c0, [add(c0[c], div(span[c], 3.0)) for c in range(3)],
+               [add(c0[c], div(mul(2.0, span[c]), 3.0)) for c in range(3)], c1]
+        index_of = [0, 2, 3, 1]
     recv = [[0.0] * 3 for _ in range(16)]
     word = 0
     for t in range(16):
+        if three and transparent[t]:
+            word |= 3 << (2 * t)
+            continue
         v = [add(wc[t][c], recv[t][c]) for c in range(3)]
-        pos = div(mul(dot([sub(v[c], c0[c]) for c in range(3)], span), 3.0), sl)
-        k = 0 if pos <= 0 else (3 if pos >= 3.0 else trunc(add(pos, 0.5)))
+        pos = 0.0 if c0v == c1v else div(
+            mul(dot([sub(v[c], c0[c]) for c in range(3)], span), float(P - 1)), sl)
+        k = 0 if pos <= 0 else (P - 1 if pos >= P - 1 else trunc(add(pos, 0.5)))
         word |= index_of[k] << (2 * t)
         err = [sub(v[c], pal[k][c]) for c in range(3)]
         for n, w in neighbours(t):
@@ -161,7 +176,8 @@ def alpha_table(a0, a1):
 
 
 def encode_alpha(alphas):
-    """Eight-value mode only (no 0 or 1 among the pre-quantized alphas). Returns 8 bytes."""
+    """Eight-value mode, or six-value mode when a pre-quantized alpha is 0 or 1 (with some value
+    strictly between, and unequal interpolated entries). Returns 8 bytes."""
     recv = [0.0] * 16
     vals = []
     for t in range(16):
@@ -170,20 +186,36 @@ def encode_alpha(alphas):
         for n, w in neighbours(t):
             recv[n] = add(recv[n], mul(sub(v, q), w))
         vals.append(q)
-    lo, hi = min(vals), max(vals)
-    assert 0 < lo and hi < 1
-    n = 8
+    assert min(vals) < 1
+    six = min(vals) == 0 or max(vals) == 1
+    if six:
+        inner = [v for v in vals if 0 < v < 1]
+        assert inner
+        lo, hi = min(inner), max(inner)
+    else:
+        lo, hi = min(vals), max(vals)
+    n = 6 if six else 8
+    last = float(n - 1)
     for _ in range(8):
         if not sub(hi, lo) >= f(1 / 256):
             break
-        A = [div(float(n - 1 - k), 7.0) for k in range(n)]
-        B = [div(float(k), 7.0) for k in range(n)]
+        A = [div(float(n - 1 - k), last) for k in range(n)]
+        B = [div(float(k), last) for k in range(n)]
         pts = [add(mul(lo, A[k]), mul(hi, B[k])) for k in range(n)]
-        s = div(7.0, sub(hi, lo))
+        s = div(last, sub(hi, lo))
         ga = gb = saa = sbb = 0.0
         for v in vals:
             t = mul(sub(v, lo), s)
-            k = trunc(add(t, 0.5)) if 0 < t < 7 else (7 if t >= 7 else 0)
+            if 0 < t < last:
+                k = trunc(add(t, 0.5))
+            elif t >= last:
+                if six and v >= div(add(hi, 1.0), 2.0):
+                    continue
+                k = n - 1
+            else:
+                if six and v <= div(lo, 2.0):
+                    continue
+                k = 0
             ga = add(ga, mul(sub(v, pts[k]), A[k]))
             saa = add(saa, mul(A[k], A[k]))
             gb = add(gb, mul(sub(v, pts[k]), B[k]))
@@ -198,20 +230,27 @@ def encode_alpha(alphas):
             break
     lo, hi = min(1.0, max(0.0, lo)), min(1.0, max(0.0, hi))
     L, H = trunc(add(mul(lo, 255.0), 0.5)), trunc(add(mul(hi, 255.0), 0.5))
-    if L == H:
+    if L == H and not six:
         return bytes([L, L, 0, 0, 0, 0, 0, 0])
-    table = alpha_table(H, L)
-    index_of = [0, 2, 3, 4, 5, 6, 7, 1]
+    a0, a1 = (L, H) if six else (H, L)
+    table = alpha_table(a0, a1)
+    assert table[0] != table[1]
+    index_of = [0, 2, 3, 4, 5, 1] if six else [0, 2, 3, 4, 5, 6, 7, 1]
     recv = [0.0] * 16
     bits = 0
     for t in range(16):
         v = add(f(alphas[t]), recv[t])
-        pos = div(mul(sub(v, table[0]), 7.0), sub(table[1], table[0]))
-        idx = index_of[trunc(add(pos, 0.5))] if 0 < pos < 7 else (1 if pos >= 7 else 0)
+        pos = div(mul(sub(v, table[0]), last), sub(table[1], table[0]))
+        if 0 < pos < last:
+            idx = index_of[trunc(add(pos, 0.5))]
+        elif pos >= last:
+            idx = 7 if six and v >= div(add(table[1], 1.0), 2.0) else 1
+        else:
+            idx = 6 if six and v <= div(table[0], 2.0) else 0
         bits |= idx << (3 * t)
         for nb, w in neighbours(t):
             recv[nb] = add(recv[nb], mul(sub(v, table[idx]), w))
-    return bytes([H, L]) + bits.to_bytes(6, 'little')
+    return bytes([a0, a1]) + bits.to_bytes(6, 'little')
 
 
 def gradient_block():
@@ -223,5 +262,9 @@ def gradient_block():
 
 if __name__ == '__main__':
     texels, alphas = gradient_block()
-    print('DXT1 colour:', encode_colour(texels).hex(' '))
-    print('DXT5 alpha: ', encode_alpha(alphas).hex(' '))
+    print('gradient, four colours:', encode_colour(texels).hex(' '))
+    print('gradient, eight alphas:', encode_alpha(alphas).hex(' '))
+    transparent = [t % 5 == 0 for t in range(16)]
+    print('gradient, texels 0, 5, 10, 15 transparent, three colours:',
+          encode_colour(texels, transparent).hex(' '))
+    print('alpha t / 15, six alphas:', encode_alpha([t / 15.0 for t in range(16)]).hex(' '))
