@@ -13,7 +13,8 @@ constexpr int kFeatureSse2 = 10; // PF_XMMI64_INSTRUCTIONS_AVAILABLE
 bool IsProcessorFeatureAvailable(int feature);
 
 // True when the processor has MMX and "DisableMMX" is not set to a non-zero REG_DWORD. The
-// switch is looked up on every call; the processor only on the first.
+// switch is looked up on every call, the processor only once; after the switch has answered
+// false once, the answer stays false for the life of the process.
 bool HasMmx();
 
 // True when the machine's Direct3D key holds name as a REG_DWORD, whose value lands in *value.

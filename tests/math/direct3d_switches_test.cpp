@@ -1,0 +1,132 @@
+// The machine's Direct3D switches read from the registry (under Wine, the test prefix's own
+// registry): which stored forms count, how they steer the family choice, and the MMX switch.
+// Every value written here is deleted again, and the key too when the test created it.
+#include "math/math_variants.h"
+#include "math/processor_features.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kKey[] = "Software\\Microsoft\\Direct3D";
+const char* const kSwitchNames[] = {"DisablePSGP", "DisableD3DXPSGP", "DisableMMX"};
+
+class Direct3DSwitches : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key_, &disposition),
+                  ERROR_SUCCESS);
+        createdKey_ = disposition == REG_CREATED_NEW_KEY;
+        ClearSwitches();
+    }
+    void TearDown() override {
+        ClearSwitches();
+        RegCloseKey(key_);
+        if (createdKey_) {
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+        }
+    }
+    void ClearSwitches() {
+        for (const char* name : kSwitchNames) {
+            RegDeleteValueA(key_, name);
+        }
+    }
+    void SetDword(const char* name, DWORD value) {
+        ASSERT_EQ(RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                 sizeof(value)),
+                  ERROR_SUCCESS);
+    }
+    void SetRaw(const char* name, DWORD type, const void* data, DWORD size) {
+        ASSERT_EQ(RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
+    }
+
+    HKEY key_ = nullptr;
+    bool createdKey_ = false;
+};
+
+TEST_F(Direct3DSwitches, OnlyAFourByteDwordCounts) {
+    DWORD value = 0xAAAAAAAAu;
+    EXPECT_FALSE(ReadDirect3DSwitch("DisablePSGP", &value)) << "missing value";
+    EXPECT_EQ(value, 0xAAAAAAAAu);
+
+    SetDword("DisablePSGP", 7);
+    EXPECT_TRUE(ReadDirect3DSwitch("DisablePSGP", &value));
+    EXPECT_EQ(value, 7u);
+
+    value = 0xAAAAAAAAu;
+    SetRaw("DisablePSGP", REG_SZ, "1", 2);
+    EXPECT_FALSE(ReadDirect3DSwitch("DisablePSGP", &value)) << "REG_SZ";
+    const DWORD one = 1;
+    SetRaw("DisablePSGP", REG_BINARY, &one, sizeof(one));
+    EXPECT_FALSE(ReadDirect3DSwitch("DisablePSGP", &value)) << "REG_BINARY";
+    const BYTE eight[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    SetRaw("DisablePSGP", REG_DWORD, eight, sizeof(eight));
+    EXPECT_FALSE(ReadDirect3DSwitch("DisablePSGP", &value)) << "oversized REG_DWORD";
+    EXPECT_EQ(value, 0xAAAAAAAAu);
+}
+
+bool EveryFeature(int) {
+    return true;
+}
+
+struct RegistryCase {
+    const char* name;
+    const char* psgpSz; // stored as REG_SZ when not null
+    int psgp;           // stored as REG_DWORD when not negative
+    int d3dxPsgp;       // stored as REG_DWORD when not negative
+    int expected;
+};
+
+TEST_F(Direct3DSwitches, SwitchesSteerTheFamilyChoice) {
+    const RegistryCase cases[] = {
+        {"no switch", nullptr, -1, -1, kMathSse2},
+        {"DisablePSGP 1", nullptr, 1, -1, kMathPortable},
+        {"DisablePSGP 1, DisableD3DXPSGP 0", nullptr, 1, 0, kMathSse2},
+        {"DisablePSGP 2", nullptr, 2, -1, kMathSse2},
+        {"DisableD3DXPSGP 1", nullptr, -1, 1, kMathPortable},
+        {"DisablePSGP \"1\" as REG_SZ", "1", -1, -1, kMathSse2},
+    };
+    const mathlib::MathSelectionEnvironment machine = {ReadDirect3DSwitch, EveryFeature};
+    for (const RegistryCase& c : cases) {
+        ClearSwitches();
+        if (c.psgpSz) {
+            SetRaw("DisablePSGP", REG_SZ, c.psgpSz, DWORD(std::strlen(c.psgpSz) + 1));
+        }
+        if (c.psgp >= 0) {
+            SetDword("DisablePSGP", DWORD(c.psgp));
+        }
+        if (c.d3dxPsgp >= 0) {
+            SetDword("DisableD3DXPSGP", DWORD(c.d3dxPsgp));
+        }
+        EXPECT_EQ(mathlib::DecideMathVariantState(machine), c.expected) << c.name;
+    }
+}
+
+// This machine has MMX. The switch is looked up on every call, and once it has turned the test
+// off the answer stays off for the process; a REG_SZ switch is ignored.
+TEST_F(Direct3DSwitches, DisableMmxTurnsTheMmxTestOff) {
+    SetRaw("DisableMMX", REG_SZ, "1", 2);
+    EXPECT_TRUE(HasMmx());
+    SetDword("DisableMMX", 0);
+    EXPECT_TRUE(HasMmx());
+    SetDword("DisableMMX", 1);
+    EXPECT_FALSE(HasMmx());
+    ClearSwitches();
+    EXPECT_FALSE(HasMmx());
+}
+
+TEST(ProcessorFeatures, ThisMachineOffersSseAndSse2ButNot3DNow) {
+    EXPECT_TRUE(IsProcessorFeatureAvailable(kFeatureSse));
+    EXPECT_TRUE(IsProcessorFeatureAvailable(kFeatureSse2));
+    EXPECT_FALSE(IsProcessorFeatureAvailable(kFeature3DNow));
+}
+
+} // namespace
