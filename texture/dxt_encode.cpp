@@ -243,7 +243,8 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
         const float position =
             color0 == color1 ? 0.0f : Dot(Sub(value, c0), span) * last / spanLength2;
         int k;
-        if (position <= 0) {
+        // Written so that a non-finite position (from non-finite input) takes position 0.
+        if (!(position > 0)) {
             k = 0;
         } else if (position >= last) {
             k = points - 1;

@@ -372,6 +372,35 @@ TEST(DxtEncode, UnrepresentableFlatColourIsDitheredToItsMean) {
     }
 }
 
+TEST(DxtEncode, NonFiniteInputStaysInsideTheBlock) {
+    // Infinities and NaN in any channel give some block, written within its own bytes; the
+    // guard bytes after it keep their value (and the sanitizers watch every table index).
+    const float specials[3] = {INFINITY, -INFINITY, NAN};
+    const Encode encoders[5] = {EncodeBlockDxt1, EncodeBlockDxt2, EncodeBlockDxt3, EncodeBlockDxt4,
+                                EncodeBlockDxt5};
+    const size_t sizes[5] = {8, 16, 16, 16, 16};
+    for (float special : specials) {
+        for (int channel = 0; channel < 4; ++channel) {
+            FloatPixel pixels[16];
+            for (int t = 0; t < 16; ++t) {
+                pixels[t] = {t / 15.0f, 0.5f, 1 - t / 15.0f, 1};
+                float* values[4] = {&pixels[t].r, &pixels[t].g, &pixels[t].b, &pixels[t].a};
+                if (t % 3 == 0) {
+                    *values[channel] = special;
+                }
+            }
+            for (int e = 0; e < 5; ++e) {
+                BYTE memory[24];
+                std::memset(memory, 0xCD, sizeof(memory));
+                EXPECT_EQ(encoders[e](memory, pixels), S_OK);
+                for (size_t i = sizes[e]; i < sizeof(memory); ++i) {
+                    EXPECT_EQ(memory[i], 0xCD) << "encoder " << e << " byte " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(DxtEncode, AlphaOfOneInSixValueModeIsNotLost) {
     // One texel at alpha 128/255, the rest at 1: six-value mode (the largest value is 1) whose
     // interpolated entries both sit at 128/255; the alpha-1 texels must take the explicit 1.

@@ -7,9 +7,16 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <cstring>
 
 namespace {
+
+bool IsBlockOrPairFormat(D3DFORMAT format) {
+    return format == D3DFMT_YUY2 || format == D3DFMT_UYVY || format == D3DFMT_DXT1 ||
+           format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
+}
 
 constexpr float k1_255 = 1.0f / 255;
 
@@ -202,6 +209,34 @@ TEST(FormatCodecRoundTrip, EveryStoredValueSurvivesReadAndWrite) {
                 ++failures;
                 ADD_FAILURE() << "format " << c.format << " stored " << std::hex << before
                               << " came back as " << after;
+            }
+        }
+    }
+}
+
+TEST(FormatCodecWrite, NonFiniteAndHugeValuesStayInTheirPixel) {
+    // A row of three pixels whose middle one is out of range: its neighbours are stored exactly
+    // and nothing is written past the row, in every packed-field and palette format.
+    const float specials[4] = {INFINITY, -INFINITY, NAN, 3e9f};
+    for (size_t i = 0; i < kFormatDescriptionCount; ++i) {
+        const D3DFORMAT format = FormatDescriptionTable[i].format;
+        const UINT bytes = FormatDescriptionTable[i].bitsPerPixel / 8;
+        BYTE probe[8];
+        SurfaceView probeView = MakeView(format, probe, 8, 1, 1);
+        if (IsBlockOrPairFormat(format) || !CreateFormatCodec(probeView)) {
+            continue;
+        }
+        for (float special : specials) {
+            std::vector<BYTE> memory(3 * bytes + 8, 0xCD);
+            const std::vector<FloatPixel> row = {
+                {0, 0, 0, 0}, {special, special, special, special}, {0, 0, 0, 0}};
+            WriteRows(MakeView(format, memory.data(), 3 * bytes, 3, 1), row);
+            std::vector<BYTE> zero(bytes + 8, 0xCD);
+            WriteRows(MakeView(format, zero.data(), bytes, 1, 1), {row[0]});
+            EXPECT_EQ(0, std::memcmp(memory.data(), zero.data(), bytes)) << format;
+            EXPECT_EQ(0, std::memcmp(memory.data() + 2 * bytes, zero.data(), bytes)) << format;
+            for (size_t b = 3 * bytes; b < memory.size(); ++b) {
+                EXPECT_EQ(memory[b], 0xCD) << format << " byte " << b;
             }
         }
     }
