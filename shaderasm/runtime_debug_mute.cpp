@@ -3,6 +3,22 @@
 
 #include "gfx/d3d_runtime.h"
 
+// Calls `entry` with one 32-bit argument and puts the stack pointer back from the frame pointer
+// afterwards, so that the call is safe whether the entry takes its argument off the stack or not:
+// Wine's runtime exports "DebugSetMute" without a parameter, which leaves a one-parameter
+// standard call four bytes off.
+extern "C" void CallMuteEntry(gfx::DebugSetMuteFunction entry, BOOL mute);
+__asm__(".text\n"
+        ".globl _CallMuteEntry\n"
+        "_CallMuteEntry:\n"
+        "    pushl %ebp\n"
+        "    movl %esp, %ebp\n"
+        "    pushl 12(%ebp)\n"
+        "    call *8(%ebp)\n"
+        "    movl %ebp, %esp\n"
+        "    popl %ebp\n"
+        "    ret\n");
+
 namespace {
 
 gfx::DebugSetMuteFunction g_retailMute = nullptr;
@@ -31,9 +47,9 @@ void SetRuntimeDebugMute(BOOL mute) {
         g_debugMute = FindMute(gfx::kDebugRuntimeModule);
     }
     if (g_retailMute != nullptr) {
-        g_retailMute(mute);
+        CallMuteEntry(g_retailMute, mute);
     }
     if (g_debugMute != nullptr) {
-        g_debugMute(mute);
+        CallMuteEntry(g_debugMute, mute);
     }
 }

@@ -1,0 +1,34 @@
+// SetRuntimeDebugMute uses only runtime modules already in the process, and stops looking once
+// it has found an entry. Its own executable: the entries are looked up once per process.
+#include <gtest/gtest.h>
+
+#include "shaderasm/runtime_debug_mute.h"
+#include "tests/shaderasm/standin_runtime.h"
+
+namespace {
+
+TEST(RuntimeDebugMute, ForwardsToTheLoadedDebugRuntimeOnly) {
+    ASSERT_EQ(GetModuleHandleA("d3d8d.dll"), nullptr);
+    // Nothing loaded: nothing is called and nothing gets loaded.
+    SetRuntimeDebugMute(TRUE);
+    EXPECT_EQ(GetModuleHandleA("d3d8d.dll"), nullptr);
+
+    HMODULE standIn = LoadLibraryA("d3d8d.dll");
+    ASSERT_NE(standIn, nullptr);
+    const auto calls = reinterpret_cast<StandInCallsFunction>(
+        reinterpret_cast<void*>(GetProcAddress(standIn, "StandInCalls")))();
+    SetRuntimeDebugMute(TRUE);
+    EXPECT_EQ(calls->mutes, 1);
+    EXPECT_TRUE(calls->lastMute);
+    SetRuntimeDebugMute(FALSE);
+    EXPECT_EQ(calls->mutes, 2);
+    EXPECT_FALSE(calls->lastMute);
+
+    // The entry keeps its own reference: the module stays after the test lets go of it.
+    FreeLibrary(standIn);
+    EXPECT_NE(GetModuleHandleA("d3d8d.dll"), nullptr);
+    SetRuntimeDebugMute(TRUE);
+    EXPECT_EQ(calls->mutes, 3);
+}
+
+} // namespace
