@@ -1,13 +1,26 @@
-// Entry point of Quenbrel.scr.
+// Entry point of Quenbrel.scr: one CSaver for the whole run. Every path ends with exit code 0.
 #include <windows.h>
 
-#include "gfx/d3d_runtime.h"
+#include "shell/saver.h"
+#include "shell/startup_messages.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    gfx::Direct3DRuntime runtime;
-    if (gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime)) {
-        if (IDirect3D8* d3d = runtime.create(gfx::kSdkVersion)) {
-            d3d->Release();
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    CSaver saver;
+
+    // A full-screen saver (or test window) already running comes to the front instead.
+    if (HWND running = FindWindowA(kSaverClassName, kSaverTitle)) {
+        SetForegroundWindow(running);
+        ShowWindow(running, SW_SHOWDEFAULT);
+        SetFocus(running);
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+
+    if (!saver.Init(instance)) {
+        MessageBoxA(nullptr, kInitFailedText, kErrorCaption, MB_OK);
+    } else {
+        saver.Run();
+        if (saver.mode == ModeSaver || saver.mode == ModeTest) {
+            ShowCursor(TRUE);
         }
     }
     return 0;
