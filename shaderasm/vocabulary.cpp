@@ -5,6 +5,7 @@
 #include "shaderasm/shader_tokens.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace shaderasm {
 
@@ -13,7 +14,7 @@ namespace {
 enum class Vocabulary { All, Pixel, Pixel14, PixelBelow14, Vertex };
 
 struct MnemonicRow {
-    const char* name;
+    std::string_view name;
     DWORD opcode;
     WordClass form;
     Vocabulary vocabulary;
@@ -78,7 +79,7 @@ constexpr MnemonicRow kMnemonics[] = {
 static_assert(sizeof(kMnemonics) / sizeof(kMnemonics[0]) == 53, "53 mnemonic rows");
 
 struct ShiftRow {
-    const char* word;
+    std::string_view word;
     DWORD scale; // bits 24-27 of the destination
 };
 
@@ -112,8 +113,8 @@ struct Part {
     size_t length = 0;
     bool present = false;
 
-    bool Is(const char* text) const {
-        return present && std::strlen(text) == length && std::memcmp(begin, text, length) == 0;
+    bool Is(std::string_view text) const {
+        return present && std::string_view(begin, length) == text;
     }
 };
 
@@ -136,8 +137,10 @@ WordClass LookupOpcode(const char* word, bool pixelShader, DWORD versionToken, M
         return WordClass::Identifier;
     }
     const MnemonicRow* row = nullptr;
+    // Every identifier (registers and swizzles too) comes here: the cheap tests go first.
     for (const MnemonicRow& candidate : kMnemonics) {
-        if (Knows(candidate.vocabulary, pixelShader, versionToken) && name.Is(candidate.name)) {
+        if (candidate.name.size() == name.length && candidate.name[0] == word[0] &&
+            name.Is(candidate.name) && Knows(candidate.vocabulary, pixelShader, versionToken)) {
             row = &candidate;
             break;
         }
