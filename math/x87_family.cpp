@@ -15,29 +15,27 @@ namespace {
 
 using Extended = long double;
 
-// Column j of (in[0], in[1], in[2], in[3]) x m, in extended precision.
-Extended Column(const Extended in[4], const D3DXMATRIX* m, int j) {
-    return in[0] * m->m[0][j] + in[1] * m->m[1][j] + in[2] * m->m[2][j] + in[3] * m->m[3][j];
-}
-
-void Transform(float out[4], Extended x, Extended y, Extended z, Extended w, const D3DXMATRIX* m,
-               int columns) {
-    const Extended in[4] = {x, y, z, w};
+// The first `columns` results of the row (x, y, z, w) times m, each summed in extended precision
+// and rounded once. Kept out of line so that every matrix element is used once per call and
+// stays a single-precision memory operand, instead of being hoisted into 80-bit stack copies.
+__attribute__((noinline)) void Transform(float out[4], float x, float y, float z, float w,
+                                         const D3DXMATRIX* m, int columns) {
     for (int j = 0; j < columns; ++j) {
-        out[j] = static_cast<float>(Column(in, m, j));
+        out[j] = static_cast<float>(Extended(x) * m->m[0][j] + Extended(y) * m->m[1][j] +
+                                    Extended(z) * m->m[2][j] + Extended(w) * m->m[3][j]);
     }
 }
 
 D3DXVECTOR4* WINAPI Vec2Transform(D3DXVECTOR4* out, const D3DXVECTOR2* v, const D3DXMATRIX* m) {
     float r[4];
-    Transform(r, v->x, v->y, 0.0L, 1.0L, m, 4);
+    Transform(r, v->x, v->y, 0.0f, 1.0f, m, 4);
     *out = D3DXVECTOR4(r[0], r[1], r[2], r[3]);
     return out;
 }
 
 D3DXVECTOR4* WINAPI Vec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
     float r[4];
-    Transform(r, v->x, v->y, v->z, 1.0L, m, 4);
+    Transform(r, v->x, v->y, v->z, 1.0f, m, 4);
     *out = D3DXVECTOR4(r[0], r[1], r[2], r[3]);
     return out;
 }
@@ -73,7 +71,7 @@ D3DXMATRIX* WINAPI MatrixMultiplyTranspose(D3DXMATRIX* out, const D3DXMATRIX* m1
 D3DXVECTOR2* WINAPI Vec2TransformNormal(D3DXVECTOR2* out, const D3DXVECTOR2* v,
                                         const D3DXMATRIX* m) {
     float r[4];
-    Transform(r, v->x, v->y, 0.0L, 0.0L, m, 2);
+    Transform(r, v->x, v->y, 0.0f, 0.0f, m, 2);
     *out = D3DXVECTOR2(r[0], r[1]);
     return out;
 }
@@ -81,7 +79,7 @@ D3DXVECTOR2* WINAPI Vec2TransformNormal(D3DXVECTOR2* out, const D3DXVECTOR2* v,
 D3DXVECTOR3* WINAPI Vec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v,
                                         const D3DXMATRIX* m) {
     float r[4];
-    Transform(r, v->x, v->y, v->z, 0.0L, m, 3);
+    Transform(r, v->x, v->y, v->z, 0.0f, m, 3);
     *out = D3DXVECTOR3(r[0], r[1], r[2]);
     return out;
 }
