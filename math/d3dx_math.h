@@ -130,6 +130,10 @@ struct D3DXMATRIX : D3DMATRIX {
     operator FLOAT*() { return &_11; }
     operator const FLOAT*() const { return &_11; }
 
+    // this x o, through D3DXMatrixMultiply.
+    D3DXMATRIX operator*(const D3DXMATRIX& o) const;
+    D3DXMATRIX& operator*=(const D3DXMATRIX& o);
+
     bool operator==(const D3DXMATRIX& o) const {
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
@@ -284,3 +288,14 @@ D3DXPLANE* WINAPI D3DXPlaneFromPoints(D3DXPLANE* out, const D3DXVECTOR3* v1, con
 D3DXPLANE* WINAPI D3DXPlaneTransform(D3DXPLANE* out, const D3DXPLANE* p, const D3DXMATRIX* m);
 
 } // extern "C"
+
+inline D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& o) const {
+    D3DXMATRIX product;
+    D3DXMatrixMultiply(&product, this, &o);
+    return product;
+}
+
+inline D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& o) {
+    D3DXMatrixMultiply(this, this, &o);
+    return *this;
+}

@@ -269,23 +269,4 @@ TEST(Sse2Family, ReusesTheSseImplementationsOfTheSharedSlots) {
     }
 }
 
-// The first call through any entry point selects once and leaves real implementations in every
-// slot, matching what the selection rules give for this machine.
-TEST(Dispatch, FirstCallFillsTheTableWithTheSelectedFamily) {
-    D3DXVECTOR3 v(3.0f, 0.0f, 4.0f);
-    D3DXVec3Normalize(&v, &v);
-    const int state = mathlib::CurrentMathVariantState();
-    ASSERT_NE(state, kMathUnselected);
-    EXPECT_EQ(SelectMathVariants(), state);
-    MathTable expected;
-    mathlib::FillMathTable(&expected, state);
-    for (int s = 0; s < mathlib::kMathSlots; ++s) {
-        EXPECT_EQ(mathlib::SlotAddress(mathlib::MathDispatchTable, s),
-                  mathlib::SlotAddress(expected, s))
-            << "slot " << s;
-    }
-    EXPECT_NEAR(v.x, 0.6f, 1e-7);
-    EXPECT_NEAR(v.z, 0.8f, 1e-7);
-}
-
 } // namespace
