@@ -161,4 +161,15 @@ TEST_F(RealDevice, CreatesAssembledPixelShaders) {
     }
 }
 
+// The device does check the words: the same stream with an unknown opcode is refused.
+TEST_F(RealDevice, RefusesACorruptedStream) {
+    Assembled assembled = AssembleText(kPixelTexts[0]);
+    ASSERT_EQ(assembled.result, S_OK);
+    // Words 0 to 10: version and banner; 11 to 16: the def statement; 17: texld.
+    ASSERT_EQ(assembled.shader[17], 0x42u);
+    assembled.shader[17] = 0x7777;
+    DWORD handle = 0;
+    EXPECT_NE(device_->CreatePixelShader(assembled.shader.data(), &handle), D3D_OK);
+}
+
 } // namespace
