@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shaderasm/runtime_debug_mute.h"
-#include "tests/shaderasm/standin_runtime.h"
+#include "tests/shaderasm/runtime_switch.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ TEST(RuntimeDebugMute, ForwardsToTheLoadedDebugRuntimeOnly) {
     SetRuntimeDebugMute(TRUE);
     EXPECT_EQ(GetModuleHandleA("d3d8d.dll"), nullptr);
 
-    HMODULE standIn = LoadLibraryA("d3d8d.dll");
+    HMODULE standIn = LoadStandInRuntime();
     ASSERT_NE(standIn, nullptr);
-    const auto calls = reinterpret_cast<StandInCallsFunction>(
-        reinterpret_cast<void*>(GetProcAddress(standIn, "StandInCalls")))();
+    const StandInCall* calls = StandInCalls();
+    ASSERT_NE(calls, nullptr);
     SetRuntimeDebugMute(TRUE);
     EXPECT_EQ(calls->mutes, 1);
     EXPECT_TRUE(calls->lastMute);

@@ -1,11 +1,11 @@
 // The validation step with the runtime chosen by the machine's "LoadDebugRuntime" switch: the
-// stand-in debug runtime (d3d8d.dll beside this test) rejects everything; the retail runtime
-// (Wine's d3d8.dll) accepts correct streams.
+// stand-in debug runtime (loaded by these tests) rejects everything; the retail runtime (Wine's
+// d3d8.dll) accepts correct streams.
 #include <gtest/gtest.h>
 
 #include "shaderasm/d3dx_shader.h"
 #include "shaderasm/runtime_debug_mute.h"
-#include "tests/shaderasm/standin_runtime.h"
+#include "tests/shaderasm/runtime_switch.h"
 
 #include <cstring>
 #include <tuple>
@@ -13,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char kDirect3DKey[] = "SOFTWARE\\Microsoft\\Direct3D";
-constexpr char kSwitch[] = "LoadDebugRuntime";
-
-const StandInCall* StandInCalls() {
-    HMODULE module = GetModuleHandleA("d3d8d.dll");
-    if (module == nullptr) {
-        return nullptr;
-    }
-    const auto calls = reinterpret_cast<StandInCallsFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "StandInCalls")));
-    return calls != nullptr ? calls() : nullptr;
-}
 
 int StandInValidations() {
     const StandInCall* calls = StandInCalls();
@@ -65,41 +52,11 @@ Outputs AssembleText(const char* text, bool askErrors) {
     return outputs;
 }
 
-// Sets the switch for one test and puts back what was there before.
-class RuntimeSwitch : public testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDirect3DKey, 0, nullptr, 0,
-                                  KEY_READ | KEY_WRITE, nullptr, &key_, nullptr),
-                  ERROR_SUCCESS);
-        savedSize_ = sizeof(saved_);
-        hadValue_ = RegQueryValueExA(key_, kSwitch, nullptr, &savedType_, saved_, &savedSize_) ==
-                    ERROR_SUCCESS;
-    }
-    void TearDown() override {
-        if (hadValue_) {
-            RegSetValueExA(key_, kSwitch, 0, savedType_, saved_, savedSize_);
-        } else {
-            RegDeleteValueA(key_, kSwitch);
-        }
-        RegCloseKey(key_);
-    }
-    void Set(DWORD type, const void* data, DWORD size) {
-        ASSERT_EQ(RegSetValueExA(key_, kSwitch, 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
-    }
-
-    HKEY key_ = nullptr;
-    bool hadValue_ = false;
-    DWORD savedType_ = 0;
-    BYTE saved_[64] = {};
-    DWORD savedSize_ = 0;
-};
-
 const char kVertexText[] = "vs.1.1\ndef c4, 1, 2, 3, 4\nm4x4 oPos, v0, c0\nmov oD0, c4";
 const char kPixelText[] = "ps.1.4\ndef c0, 1, 0.5, 0, 1\ntexld r0, t0\nmul r0, r0, c0";
 
 TEST_F(RuntimeSwitch, DebugRuntimeRejectionFailsButKeepsTheBuffers) {
+    ASSERT_NE(LoadStandInRuntime(), nullptr);
     const DWORD one = 1;
     Set(REG_DWORD, &one, sizeof(one));
     struct {
@@ -125,6 +82,7 @@ TEST_F(RuntimeSwitch, DebugRuntimeRejectionFailsButKeepsTheBuffers) {
 }
 
 TEST_F(RuntimeSwitch, WithoutAnErrorsOutputNoTextIsAskedFor) {
+    ASSERT_NE(LoadStandInRuntime(), nullptr);
     const DWORD one = 1;
     Set(REG_DWORD, &one, sizeof(one));
     const Outputs outputs = AssembleText(kPixelText, false);
@@ -147,8 +105,9 @@ class RetailRuntime : public RuntimeSwitch, public testing::WithParamInterface<R
 
 TEST_P(RetailRuntime, ValidatesAndAccepts) {
     const RetailCase& row = GetParam();
+    ASSERT_NE(LoadStandInRuntime(), nullptr);
     if (row.type == REG_NONE) {
-        RegDeleteValueA(key_, kSwitch);
+        Remove();
     } else {
         Set(row.type, row.data.data(), static_cast<DWORD>(row.data.size()));
     }
@@ -172,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(SwitchForms, RetailRuntime,
 
 TEST_F(RuntimeSwitch, RetailRuntimeRejectsAStreamItCannotRun) {
     // The assembler accepts any version numbers; the runtime knows no vs.3.0 in Direct3D 8.
-    RegDeleteValueA(key_, kSwitch);
+    Remove();
     const Outputs outputs = AssembleText("vs.3.0\nmov oPos, v0", true);
     EXPECT_EQ(outputs.result, D3DXERR_INVALIDDATA);
     EXPECT_TRUE(outputs.hasShader);
@@ -182,7 +141,7 @@ TEST_F(RuntimeSwitch, RetailRuntimeRejectsAStreamItCannotRun) {
 // parameter) and the stand-in, and calls both in turn.
 TEST(RuntimeDebugMute, ReachesBothLoadedRuntimes) {
     ASSERT_NE(LoadLibraryA("d3d8.dll"), nullptr);
-    ASSERT_NE(LoadLibraryA("d3d8d.dll"), nullptr);
+    ASSERT_NE(LoadStandInRuntime(), nullptr);
     const StandInCall* calls = StandInCalls();
     ASSERT_NE(calls, nullptr);
     const int before = calls->mutes;
