@@ -37,6 +37,7 @@ class ShaderAssembler {
     // nothing and is skipped, as on a system without the runtime.
     void SetRuntimeValidator(RuntimeValidator validator) { validator_ = validator; }
 
+    // A context assembles one text; the next text needs a new context.
     // Assembles `length` bytes of `text` (not necessarily NUL-terminated). `fileName` (may be
     // null) names the text in messages; `firstLine` 0 means 1. Flags: D3DXASM_DEBUG,
     // D3DXASM_SKIPVALIDATION. Each non-null output is set to null first; the caller owns what
