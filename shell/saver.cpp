@@ -2,7 +2,6 @@
 // and the orderly close. Windows, input, displays and the frame loop live in their own files.
 #include "shell/saver.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
