@@ -23,6 +23,8 @@ typedef HRESULT(WINAPI* ValidateVertexShaderFunction)(const DWORD* code, const D
                                                       char** errorText);
 typedef HRESULT(WINAPI* ValidatePixelShaderFunction)(const DWORD* code, const D3DCAPS8* caps,
                                                      BOOL returnErrors, char** errorText);
+// Some runtimes (Wine's) export "DebugSetMute" without the parameter; call it only through
+// SetRuntimeDebugMute, which is safe for both forms.
 typedef void(WINAPI* DebugSetMuteFunction)(BOOL mute);
 
 // The runtime module and its creation entry, as the start-up finds them.
