@@ -5,10 +5,10 @@
 #include "gfx/platform_types.h"
 #include "math/math_table.h"
 
-// MathVariantState values.
+// MathVariantState values. 1 stands for the 3DNow! family, which this library does not carry, so
+// it is never the state.
 constexpr int kMathUnselected = 0xFFFF;
 constexpr int kMathPortable = 0; // portable code with the x87 slots
-constexpr int kMath3DNow = 1;    // never chosen: this library carries no 3DNow! family
 constexpr int kMathSse2 = 2;
 constexpr int kMathSse = 3;
 
