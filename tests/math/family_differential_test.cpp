@@ -127,6 +127,41 @@ template <class R, class... A> struct SlotCheck {
         return out;
     }
 
+    // The result written over an input must be the result written to a separate buffer, with
+    // every other buffer as it was: the operation reads all its inputs before it writes.
+    static std::string CheckAliasing(Fn fn, mathtest::Random& random) {
+        const auto indices = std::index_sequence_for<A...>{};
+        using Out = Pointee<std::tuple_element_t<0, std::tuple<A...>>>;
+        constexpr size_t kOutFloats = sizeof(Out) / sizeof(float);
+        for (int call = 0; call < kRandomCalls; ++call) {
+            std::vector<Buffer> inputs(kCount);
+            size_t i = 0;
+            (void)std::initializer_list<int>{(Fill<A>(inputs[i++], random), 0)...};
+            double scalar = 0;
+            int plainPointer = -2;
+            const auto plain = Call(fn, inputs, 0, &scalar, &plainPointer, indices);
+            for (size_t alias : AliasCandidates(indices)) {
+                int aliasedPointer = -2;
+                const auto aliased = Call(fn, inputs, alias, &scalar, &aliasedPointer, indices);
+                std::ostringstream where;
+                where << "call " << call << ", result aliasing parameter " << alias;
+                if ((plainPointer == 0) != (aliasedPointer == int(alias))) {
+                    return where.str() + ": result pointer";
+                }
+                if (std::memcmp(aliased[alias].data, plain[0].data, kOutFloats * sizeof(float))) {
+                    return where.str() + ": result differs from the separate result";
+                }
+                for (size_t b = 1; b < kCount; ++b) {
+                    if (b != alias && std::memcmp(aliased[b].data, plain[b].data, sizeof(Buffer))) {
+                        where << ": buffer " << b << " changed";
+                        return where.str();
+                    }
+                }
+            }
+        }
+        return std::string();
+    }
+
     static std::string Compare(Fn portable, Fn variant, mathtest::Random& random) {
         const auto indices = std::index_sequence_for<A...>{};
         std::vector<size_t> aliases = {0};
@@ -174,6 +209,11 @@ std::string CompareSlot(R(WINAPI* portable)(A...), R(WINAPI* variant)(A...),
     return SlotCheck<R, A...>::Compare(portable, variant, random);
 }
 
+template <class R, class... A>
+std::string CheckSlotAliasing(R(WINAPI* fn)(A...), mathtest::Random& random) {
+    return SlotCheck<R, A...>::CheckAliasing(fn, random);
+}
+
 // One checker per slot, in slot order.
 using SlotChecker = std::string (*)(const MathTable& family, mathtest::Random& random);
 const SlotChecker kSlotCheckers[] = {
@@ -186,6 +226,19 @@ const SlotChecker kSlotCheckers[] = {
 };
 static_assert(sizeof(kSlotCheckers) / sizeof(kSlotCheckers[0]) == mathlib::kMathSlots,
               "one checker per slot");
+
+// The same for aliasing, on one table.
+using AliasingChecker = std::string (*)(const MathTable& family, mathtest::Random& random);
+const AliasingChecker kAliasingCheckers[] = {
+#define QUENBREL_ALIASING_CHECKER(slot, name, ret, params, args)                                   \
+    [](const MathTable& family, mathtest::Random& random) {                                        \
+        return CheckSlotAliasing(family.name, random);                                             \
+    },
+    QUENBREL_MATH_OPERATIONS(QUENBREL_ALIASING_CHECKER)
+#undef QUENBREL_ALIASING_CHECKER
+};
+static_assert(sizeof(kAliasingCheckers) / sizeof(kAliasingCheckers[0]) == mathlib::kMathSlots,
+              "one aliasing checker per slot");
 
 struct Family {
     const char* name;
@@ -250,6 +303,25 @@ TEST_P(FamilyTest, EverySlotAgreesWithThePortableCode) {
     for (int slot : family.slots) {
         std::string failure = kSlotCheckers[slot](table, random);
         EXPECT_EQ(failure, "") << family.name << " slot " << slot;
+    }
+}
+
+// Every portable operation, and every slot of every family, gives the same result when it
+// writes over one of its inputs.
+TEST(Aliasing, EveryOperationOfEveryFamilyReadsBeforeItWrites) {
+    std::vector<std::pair<const char*, MathTable>> tables = {{"portable", PortableMathTable}};
+    for (const Family& family : Families()) {
+        if (family.requiredFeature == 0 || IsProcessorFeatureAvailable(family.requiredFeature)) {
+            MathTable table = PortableMathTable;
+            family.install(&table);
+            tables.emplace_back(family.name, table);
+        }
+    }
+    mathtest::Random random(99);
+    for (const auto& [name, table] : tables) {
+        for (int slot = 0; slot < mathlib::kMathSlots; ++slot) {
+            EXPECT_EQ(kAliasingCheckers[slot](table, random), "") << name << " slot " << slot;
+        }
     }
 }
 

@@ -160,4 +160,37 @@ TEST(ProcessorFeatureFromDescription, PlatformAndProcessorRules) {
     }
 }
 
+// Both rule sets together: the family a described machine ends up with.
+ProcessorDescription g_machine;
+
+bool DescribedFeature(int feature) {
+    return ProcessorFeatureFromDescription(g_machine, feature);
+}
+
+TEST(DecideMathVariantState, DescribedMachines) {
+    struct Case {
+        const char* name;
+        ProcessorDescription machine;
+        int expected;
+    };
+    const DWORD all = kMmx | kSse | kSse2;
+    const Case cases[] = {
+        {"98 before build 1373 never gets SSE or SSE2",
+         Machine(kPlatformWindows, 4, 10, 1372, all, 0x80000001u, k3DNow), kMathPortable},
+        {"98 SE with SSE2", Machine(kPlatformWindows, 4, 10, 2222, all), kMathSse2},
+        {"98 SE with 3DNow! and SSE",
+         Machine(kPlatformWindows, 4, 10, 2222, kMmx | kSse, 0x80000001u, k3DNow), kMathSse},
+        {"XP with SSE only", Machine(kPlatformNt, 5, 1, 2600, kMmx | kSse), kMathSse},
+        {"XP whose system reports no SSE",
+         Machine(kPlatformNt, 5, 1, 2600, kMmx | kSse, 0, 0, SystemSaysNo), kMathPortable},
+        {"XP with SSE2", Machine(kPlatformNt, 5, 1, 2600, all), kMathSse2},
+    };
+    g_switches.clear();
+    const mathlib::MathSelectionEnvironment described = {ScriptedSwitch, DescribedFeature};
+    for (const Case& c : cases) {
+        g_machine = c.machine;
+        EXPECT_EQ(mathlib::DecideMathVariantState(described), c.expected) << c.name;
+    }
+}
+
 } // namespace
