@@ -56,7 +56,10 @@ int SelectMathVariants() {
     if (g_mathVariantState != kMathUnselected) {
         return g_mathVariantState;
     }
+    // Real implementations go in before anything else runs, so that a math call made while the
+    // machine is being asked cannot come back here through a first-call routine.
     g_mathVariantState = kMathPortable;
+    mathlib::FillMathTable(&mathlib::MathDispatchTable, kMathPortable);
     const mathlib::MathSelectionEnvironment machine = {ReadDirect3DSwitch,
                                                        IsProcessorFeatureAvailable};
     int state = mathlib::DecideMathVariantState(machine);
