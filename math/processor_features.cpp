@@ -72,3 +72,14 @@ bool HasMmx() {
     }
     return g_mmxState == 1;
 }
+
+void ReadProcessorWords(ProcessorDescription* d) {
+    d->maxStandardLeaf = mathlib::CpuidMaxLeaf(0);
+    if (d->maxStandardLeaf >= 1) {
+        d->leaf1Edx = mathlib::Cpuid(1).edx;
+    }
+    d->maxExtendedLeaf = mathlib::CpuidMaxLeaf(0x80000000u);
+    if (d->maxExtendedLeaf >= 0x80000001u) {
+        d->extendedLeaf1Edx = mathlib::Cpuid(0x80000001u).edx;
+    }
+}

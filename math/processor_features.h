@@ -47,3 +47,6 @@ bool ProcessorFeatureFromDescription(const ProcessorDescription& description, in
 
 // This machine.
 ProcessorDescription DescribeThisProcessor();
+
+// Fills the CPUID words of `description` from this processor.
+void ReadProcessorWords(ProcessorDescription* description);

@@ -28,14 +28,7 @@ ProcessorDescription DescribeThisProcessor() {
     d.platformId = kPlatformNt;
     d.majorVersion = 5;
     d.minorVersion = 1;
-    d.maxStandardLeaf = mathlib::CpuidMaxLeaf(0);
-    if (d.maxStandardLeaf >= 1) {
-        d.leaf1Edx = mathlib::Cpuid(1).edx;
-    }
-    d.maxExtendedLeaf = mathlib::CpuidMaxLeaf(0x80000000u);
-    if (d.maxExtendedLeaf >= 0x80000001u) {
-        d.extendedLeaf1Edx = mathlib::Cpuid(0x80000001u).edx;
-    }
+    ReadProcessorWords(&d);
     d.systemFeaturePresent = SystemFeaturePresent;
     return d;
 }

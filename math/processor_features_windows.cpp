@@ -2,8 +2,6 @@
 // and the machine's Direct3D switches in the registry (read, never written).
 #include "math/processor_features.h"
 
-#include "math/processor_id.h"
-
 namespace {
 
 bool SystemFeaturePresent(int feature) {
@@ -39,14 +37,7 @@ ProcessorDescription DescribeThisProcessor() {
     d.majorVersion = version.dwMajorVersion;
     d.minorVersion = version.dwMinorVersion;
     d.buildNumber = version.dwBuildNumber;
-    d.maxStandardLeaf = mathlib::CpuidMaxLeaf(0);
-    if (d.maxStandardLeaf >= 1) {
-        d.leaf1Edx = mathlib::Cpuid(1).edx;
-    }
-    d.maxExtendedLeaf = mathlib::CpuidMaxLeaf(0x80000000u);
-    if (d.maxExtendedLeaf >= 0x80000001u) {
-        d.extendedLeaf1Edx = mathlib::Cpuid(0x80000001u).edx;
-    }
+    ReadProcessorWords(&d);
     d.systemFeaturePresent = SystemFeaturePresent;
     return d;
 }
