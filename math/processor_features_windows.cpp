@@ -2,6 +2,8 @@
 // and the machine's Direct3D switches in the registry (read, never written).
 #include "math/processor_features.h"
 
+#include "gfx/direct3d_switches.h"
+
 namespace {
 
 bool SystemFeaturePresent(int feature) {
@@ -11,21 +13,7 @@ bool SystemFeaturePresent(int feature) {
 } // namespace
 
 bool ReadDirect3DSwitch(const char* name, DWORD* value) {
-    HKEY key = nullptr;
-    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Direct3D", &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    DWORD type = 0;
-    DWORD data = 0;
-    DWORD size = sizeof(data);
-    LONG status =
-        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(data)) {
-        return false;
-    }
-    *value = data;
-    return true;
+    return gfx::ReadDirect3DDword(name, value);
 }
 
 ProcessorDescription DescribeThisProcessor() {

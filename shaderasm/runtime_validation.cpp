@@ -2,6 +2,7 @@
 #include "shaderasm/runtime_validation.h"
 
 #include "gfx/d3d_runtime.h"
+#include "gfx/direct3d_switches.h"
 
 namespace shaderasm {
 
@@ -10,17 +11,8 @@ namespace {
 // True only for "LoadDebugRuntime" stored as a non-zero 4-byte REG_DWORD; read at every
 // validation, so a change applies to the next assembly.
 bool WantsDebugRuntime() {
-    HKEY key = nullptr;
-    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Direct3D", &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    DWORD type = 0;
     DWORD value = 0;
-    DWORD size = sizeof(value);
-    const LONG status = RegQueryValueExA(key, "LoadDebugRuntime", nullptr, &type,
-                                         reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0;
+    return gfx::ReadDirect3DDword("LoadDebugRuntime", &value) && value != 0;
 }
 
 } // namespace
