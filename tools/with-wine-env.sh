@@ -37,6 +37,8 @@ if [ "${QUENBREL_FRESH_PREFIX:-0}" = 1 ]; then
 fi
 if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
+  # Xvfb has no window manager; unmanaged windows spare Wine's wait for one on every close.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   wineserver -w
 fi
 echo "with-wine-env: display $DISPLAY, prefix $WINEPREFIX" >&2
