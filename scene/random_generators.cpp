@@ -125,7 +125,8 @@ float SmoothRandom::Next() {
     for (int attempt = 0; attempt < kMaxTries; ++attempt) {
         const int k = picker.Next(10);
         picker.maxRun = 2;
-        // Each step is rounded to float, as the generator has always produced its values.
+        // Each step is rounded to float; the tenth is the double constant 0.1, so the product is
+        // rounded once.
         const float fraction = static_cast<float>(source_.Draw() * kFractionScale);
         const float sum = static_cast<float>(k) + fraction;
         float v = static_cast<float>(sum * 0.1);
