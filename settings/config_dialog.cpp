@@ -52,12 +52,10 @@ struct FlagControl {
     const char* name;
     int checkBox;
 };
-constexpr FlagControl kSavedFlags[] = {{"ExitOnMouse", IDC_EXIT_ON_MOUSE},
-                                       {"UseDesktop", IDC_USE_DESKTOP},
-                                       {"UseDefault", IDC_USE_DEFAULT},
-                                       {"RandomSpeed", IDC_RANDOM_SPEED},
-                                       {"RandomSize", IDC_RANDOM_SIZE},
-                                       {"RandomAmp", IDC_RANDOM_AMPLITUDE}};
+constexpr FlagControl kSavedFlags[] = {
+    {"ExitOnMouse", IDC_EXIT_ON_MOUSE}, {"UseDesktop", IDC_USE_DESKTOP},
+    {"UseDefault", IDC_USE_DEFAULT},    {"RandomSpeed", IDC_RANDOM_SPEED},
+    {"RandomSize", IDC_RANDOM_SIZE},    {"RandomAmp", IDC_RANDOM_AMPLITUDE}};
 
 // The slider positions saved after "BackFile", in saving order.
 constexpr SliderSetting kSavedSliders[] = {{IDC_COUNT_SLIDER, &kCountSetting},
