@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,15 +212,21 @@ const std::vector<Item> kItems = {
     {1016, "button", "Use default", kCheck, 98, 228, 52, 10},
 };
 
-DialogTemplate ProgramTemplate() {
+// The bytes of the program's dialog resource.
+std::vector<BYTE> ProgramTemplateBytes() {
     HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), RT_DIALOG);
     EXPECT_NE(found, nullptr);
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
     const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
     if (data == nullptr) {
-        return DialogTemplate{};
+        return {};
     }
-    return ReadDialogTemplate(data, SizeofResource(nullptr, found));
+    return std::vector<BYTE>(data, data + SizeofResource(nullptr, found));
+}
+
+DialogTemplate ProgramTemplate() {
+    const std::vector<BYTE> bytes = ProgramTemplateBytes();
+    return ReadDialogTemplate(bytes.data(), bytes.size());
 }
 
 TEST(DialogTemplate, IsTheExtendedTemplateOfTheDialogTable) {
@@ -246,15 +253,11 @@ TEST(DialogTemplate, IsTheExtendedTemplateOfTheDialogTable) {
     }
 }
 
-// The dialog that the program makes, with a centre of the screen told apart from the work area's
-// centre, where the dialog manager's own centring would put it.
+// The dialog that the program makes from its resource.
 class ConfigDialogWindow : public testing::Test {
   protected:
     void SetUp() override {
         InitConfigDialogControls();
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea_, 0);
-        RECT corner = {0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
-        SystemParametersInfoA(SPI_SETWORKAREA, 0, &corner, 0);
         dialog =
             CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, ConfigDialogProc, 0);
     }
@@ -262,12 +265,8 @@ class ConfigDialogWindow : public testing::Test {
         if (dialog != nullptr) {
             DestroyWindow(dialog);
         }
-        SystemParametersInfoA(SPI_SETWORKAREA, 0, &workArea_, 0);
     }
     HWND dialog = nullptr;
-
-  private:
-    RECT workArea_ = {};
 };
 
 TEST_F(ConfigDialogWindow, CarriesTheTitleAndTheControlsInTemplateOrder) {
@@ -288,7 +287,20 @@ TEST_F(ConfigDialogWindow, CarriesTheTitleAndTheControlsInTemplateOrder) {
     EXPECT_EQ(index, kItems.size());
 }
 
-TEST_F(ConfigDialogWindow, StandsInTheMiddleOfTheScreenAtItsTemplateSize) {
+// Where the dialog manager would leave it, at the template's position 0, 0 once the template's
+// own centring style is taken out, the dialog still moves itself to the middle of the screen.
+TEST(ConfigDialogPlace, IsTheMiddleOfTheScreenAtTheTemplateSize) {
+    InitConfigDialogControls();
+    std::vector<BYTE> bytes = ProgramTemplateBytes();
+    ASSERT_GE(bytes.size(), 16u);
+    constexpr size_t kStyleOffset = 12; // after version, signature, help id and extended style
+    DWORD style = 0;
+    memcpy(&style, &bytes[kStyleOffset], sizeof style);
+    ASSERT_TRUE(style & DS_CENTER);
+    style &= ~static_cast<DWORD>(DS_CENTER);
+    memcpy(&bytes[kStyleOffset], &style, sizeof style);
+    HWND dialog = CreateDialogIndirectParamA(
+        nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, ConfigDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
     RECT rect = {};
     GetWindowRect(dialog, &rect);
@@ -302,6 +314,7 @@ TEST_F(ConfigDialogWindow, StandsInTheMiddleOfTheScreenAtItsTemplateSize) {
     MapDialogRect(dialog, &units);
     EXPECT_EQ(client.right, units.right);
     EXPECT_EQ(client.bottom, units.bottom);
+    DestroyWindow(dialog);
 }
 
 // The manifest among the resources brings the version 6 common controls, whose buttons (unlike
