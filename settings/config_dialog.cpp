@@ -18,8 +18,8 @@ namespace {
 // "BackFile" buffers: 260 characters (or bytes), terminator included.
 constexpr int kBackFileChars = 260;
 
-// The chooser's structure with the three members added for Windows 2000; older systems take the
-// same size, so one layout serves both text widths.
+// The chooser gets the whole structure, with the three members added for Windows 2000: 88 bytes
+// in this 32-bit program.
 static_assert(sizeof(void*) != 4 || sizeof(OPENFILENAMEW) == 88, "OPENFILENAMEW layout");
 static_assert(sizeof(void*) != 4 || sizeof(OPENFILENAMEA) == 88, "OPENFILENAMEA layout");
 
