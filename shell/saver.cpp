@@ -8,6 +8,7 @@
 #include "gfx/d3d_runtime.h"
 #include "math/matrix_stack.h"
 #include "resources/resource_ids.h"
+#include "settings/config_dialog.h"
 #include "settings/settings_store.h"
 #include "shell/open_link.h"
 #include "shell/startup_messages.h"
@@ -64,13 +65,12 @@ CSaver::~CSaver() {
     }
 }
 
-// The configuration dialog's own procedure arrives with the dialog; until then the dialog
-// handles nothing itself.
-INT_PTR CSaver::DialogProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
+INT_PTR CSaver::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ConfigDialogProc(dialog, message, wParam, lParam);
 }
 
 void CSaver::RunConfigDialog() {
+    InitConfigDialogControls();
     DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, SaverDialogTrampoline, 0);
 }
 
