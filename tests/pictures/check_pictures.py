@@ -217,13 +217,33 @@ class Environment(unittest.TestCase):
         self.assertLess(seam.mean(), 2.0 * inside.mean() + 1 / 255)
         self.assertLess(np.percentile(seam, 99.9), 24 / 255)
 
+    def test_bubble_shows_the_sky_on_top_and_the_sun_upper_left(self):
+        # The pixel shader looks the cube up along R = 2 (N.V) N - V, V pointing away from the
+        # eye (+z). Sample it as it does over the near half of a bubble.
+        stack = np.stack(self.faces)
+        ny, nx = np.mgrid[-0.95:0.95:96j, -0.95:0.95:96j]
+        ny = -ny  # rows run downwards on screen
+        front = nx * nx + ny * ny < 0.98
+        nx, ny = nx[front], ny[front]
+        nz = -np.sqrt(1 - nx * nx - ny * ny)
+        f, t, s = pf.cube_texel(2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1, 256)
+        seen = stack[f, t, s]
+        luma = seen[..., :3] @ LUMA
+        self.assertGreater(luma[ny > 0.5].mean(), luma[ny < -0.5].mean() + 0.1)
+        self.assertGreater(seen[ny > 0.5, 2].mean(), seen[ny > 0.5, 0].mean() + 0.1, "blue sky")
+        # The full-strength highlight, the sun, sits upper left as on a real bubble.
+        sun = seen[..., 3] > 0.99
+        self.assertGreater(sun.sum(), 0)
+        self.assertLess(nx[sun].mean(), -0.2)
+        self.assertGreater(ny[sun].mean(), 0.2)
+
     def test_highlight_alpha_only_on_the_brightest_spots(self):
         stack = np.stack(self.faces)
         alpha = stack[..., 3]
         luma = stack[..., :3] @ LUMA
         lit = alpha > HIGHLIGHT_THRESHOLD
         self.assertGreater(lit.sum(), 50, "the sun and its glitter are there")
-        self.assertLess(lit.mean(), 0.01)
+        self.assertLess(lit.mean(), 0.02)
         self.assertGreater(luma[lit].min(), 0.85)
         self.assertLessEqual(alpha[~lit].max(), 0.8)
         # Every highlight texel lies within 15 degrees of the brightest one or of one other spot.

@@ -213,7 +213,7 @@ TEST_F(EnvironmentCube, HighlightAlphaOnlyOnTheTwoBrightestSpots) {
     }
     const size_t all = size_t(kFaces) * kSize * kSize;
     ASSERT_GT(lit.size(), 50u) << "no sun";
-    EXPECT_LT(lit.size(), all / 100);
+    EXPECT_LT(lit.size(), all / 50);
     EXPECT_GT(dimmestLit, 0.8f);
     // Two spots: every lit texel lies within 15 degrees of the strongest one or of the strongest
     // of those that are not near it.

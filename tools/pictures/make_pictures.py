@@ -28,6 +28,7 @@ import colour  # noqa: E402
 import dds  # noqa: E402
 import environment  # noqa: E402
 import film  # noqa: E402
+import scene_preview  # noqa: E402
 
 BACKGROUND_QUALITY = 90
 FILM_QUALITY = 92
@@ -143,6 +144,8 @@ def main():
         save_preview(caption_preview(caption_levels), os.path.join(args.previews, "caption.png"))
         save_preview(cube_preview(faces, "rgb"), os.path.join(args.previews, "environment.png"))
         save_preview(cube_preview(faces, "alpha"), os.path.join(args.previews, "environment-alpha.png"))
+        still = scene_preview.scene_preview(background_pixels, film_pixels, faces)
+        save_preview(still, os.path.join(args.previews, "scene.png"))
 
 
 if __name__ == "__main__":
