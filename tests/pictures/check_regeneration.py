@@ -21,7 +21,9 @@ ROOT = os.path.abspath(sys.argv.pop(1))
 DXTCUBE = os.path.abspath(sys.argv.pop(1))
 RECORDED_JPEG_ENCODER = "2.1.5"
 PICTURES = ("background.jpg", "caption.dds", "film.jpg", "environment.dds")
-PREVIEWS = ("background.png", "caption.png", "film.png", "environment.png", "environment-alpha.png")
+PREVIEWS = (
+    "background.png", "caption.png", "film.png", "environment.png", "environment-alpha.png", "scene.png"
+)
 
 
 def psnr(a, b):

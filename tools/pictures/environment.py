@@ -53,8 +53,8 @@ def sky(x, y, z):
     # Clouds on a dome: project directions onto a plane above, so they flatten near the horizon.
     h = np.maximum(y, 0.02)
     cx, cz = x / (h + 0.25), z / (h + 0.25)
-    density = noise.fbm2(cx * 1.3 + 7.0, cz * 1.3 + 3.0, 81, 5)
-    cover = noise.smoothstep(0.52, 0.75, density) * noise.smoothstep(0.0, 0.12, y)
+    density = noise.fbm2(cx * 0.8 + 7.0, cz * 0.8 + 3.0, 81, 5)
+    cover = noise.smoothstep(0.42, 0.68, density) * noise.smoothstep(0.0, 0.12, y)
     lit = np.array((0.97, 0.96, 0.94)) + (0.15 * np.exp(-sun_angle / 0.5))[..., None]
     return colour + (lit - colour) * (0.85 * cover)[..., None]
 

@@ -30,7 +30,7 @@ import environment  # noqa: E402
 import film  # noqa: E402
 import scene_preview  # noqa: E402
 
-BACKGROUND_QUALITY = 90
+BACKGROUND_QUALITY = 95
 FILM_QUALITY = 92
 PREVIEW_WIDTH = 256
 
@@ -102,6 +102,21 @@ def cube_preview(faces, channel):
     return np.asarray(Image.fromarray(cross).resize((2 * size, 3 * size // 2), Image.LANCZOS))
 
 
+def panorama_preview(faces, width=512):
+    """The surround as the bubbles show it (the cube is stored point-mirrored), as a panorama:
+    azimuth across, from straight behind the viewer round to behind again; elevation upwards."""
+    height = width // 2
+    rows, cols = np.mgrid[0:height, 0:width] + 0.5
+    rows, cols = rows / height, cols / width
+    azimuth = (cols - 0.5) * 2 * np.pi
+    elevation = (0.5 - rows) * np.pi
+    x = np.cos(elevation) * np.sin(azimuth)
+    y = np.sin(elevation)
+    z = -np.cos(elevation) * np.cos(azimuth)
+    texels = scene_preview.cube_lookup(np.stack(faces), -x, -y, -z)
+    return np.ascontiguousarray(texels[..., :3])
+
+
 def save_preview(pixels, path, width=None):
     image = Image.fromarray(pixels)
     if width is not None and image.width != width:
@@ -144,6 +159,8 @@ def main():
         save_preview(caption_preview(caption_levels), os.path.join(args.previews, "caption.png"))
         save_preview(cube_preview(faces, "rgb"), os.path.join(args.previews, "environment.png"))
         save_preview(cube_preview(faces, "alpha"), os.path.join(args.previews, "environment-alpha.png"))
+        panorama = panorama_preview(faces)
+        save_preview(panorama, os.path.join(args.previews, "environment-panorama.png"))
         still = scene_preview.scene_preview(background_pixels, film_pixels, faces)
         save_preview(still, os.path.join(args.previews, "scene.png"))
 
