@@ -3,6 +3,7 @@
 the far half and then the near half). The waves, perspective and flat polar caps are left out: it
 shows how the four pictures work together, not the frame itself."""
 import numpy as np
+from PIL import Image
 
 # Bubbles as (centre x, centre y, radius) in parts of the picture's width.
 BUBBLES = ((0.30, 0.42, 0.17), (0.70, 0.30, 0.11), (0.66, 0.70, 0.14), (0.15, 0.80, 0.06))
@@ -51,10 +52,10 @@ def shade(film, faces, nx, ny, nz):
     return colour, alpha
 
 
-def scene_preview(background, film, faces, width=512):
+def scene_preview(background, film, faces, width=384):
     """background: uint8 RGB square; film: uint8 RGB; faces: six uint8 RGBA faces."""
-    step = background.shape[0] // width
-    picture = background[::step, ::step].astype(float) / 255
+    backdrop = Image.fromarray(background).resize((width, width), Image.LANCZOS)
+    picture = np.asarray(backdrop).astype(float) / 255
     film = film.astype(float) / 255
     faces = np.stack(faces).astype(float) / 255
     yy, xx = (np.mgrid[0:width, 0:width] + 0.5) / width
