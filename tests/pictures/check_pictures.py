@@ -55,7 +55,9 @@ class Background(unittest.TestCase):
         self.assertGreater(luma[:150].mean(), luma[-150:].mean() + 0.15, "light comes from above")
         self.assertGreater(luma.std(), 0.03, "not a flat fill")
         # No hard edges (text, faces, objects): neighbouring pixels never jump far.
-        jumps = np.maximum(np.abs(np.diff(luma, axis=0))[:, :-1], np.abs(np.diff(luma, axis=1))[:-1])
+        down = np.abs(np.diff(luma, axis=0))[:, :-1]
+        across = np.abs(np.diff(luma, axis=1))[:-1]
+        jumps = np.maximum(down, across)
         self.assertLess(np.percentile(jumps, 99.99), 0.12)
         # Deep water: blue and green above red on average.
         self.assertGreater(rgb[..., 2].mean(), rgb[..., 0].mean() + 0.15)
@@ -86,7 +88,9 @@ class Film(unittest.TestCase):
             step = np.abs(np.diff(self.rgb[:, :, :], n=1, axis=axis)).mean()
             self.assertGreater(step, 0.01, "axis %d" % axis)
         # Many colour bands: hue changes direction often along rows and columns.
-        hue = np.angle(self.rgb @ np.array((1, -0.5, -0.5)) + 1j * (self.rgb @ np.array((0, 0.866, -0.866))))
+        opponent_a = self.rgb @ np.array((1, -0.5, -0.5))
+        opponent_b = self.rgb @ np.array((0, 0.866, -0.866))
+        hue = np.angle(opponent_a + 1j * opponent_b)
         for axis in (0, 1):
             turns = np.abs(np.diff(np.unwrap(hue, axis=axis), axis=axis)).sum(axis=axis).mean()
             self.assertGreater(turns / (2 * np.pi), 3.0, "colour cycles along axis %d" % axis)
@@ -103,7 +107,8 @@ class Film(unittest.TestCase):
         r = (1 - 1.33) / (1 + 1.33)
         for wavelength in (450.0, 550.0, 650.0):
             quarter = wavelength / (4 * 1.33)
-            values = film.film_reflectance(np.array([quarter, 2 * quarter, 3 * quarter]), np.array([wavelength]))
+            thicknesses = np.array([quarter, 2 * quarter, 3 * quarter])
+            values = film.film_reflectance(thicknesses, np.array([wavelength]))
             self.assertAlmostEqual(values[0, 0], 4 * r * r / (1 + r * r) ** 2, places=9)
             self.assertAlmostEqual(values[1, 0], 0.0, places=9)
             self.assertAlmostEqual(values[2, 0], values[0, 0], places=9)

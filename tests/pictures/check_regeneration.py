@@ -22,7 +22,8 @@ DXTCUBE = os.path.abspath(sys.argv.pop(1))
 RECORDED_JPEG_ENCODER = "2.1.5"
 PICTURES = ("background.jpg", "caption.dds", "film.jpg", "environment.dds")
 PREVIEWS = (
-    "background.png", "caption.png", "film.png", "environment.png", "environment-alpha.png", "scene.png"
+    "background.png", "caption.png", "film.png", "environment.png", "environment-alpha.png",
+    "environment-panorama.png", "scene.png",
 )
 
 

@@ -142,5 +142,7 @@ def seam_pairs(size):
             f2, t2, s2 = cube_texel(dx, dy, dz, size)
             sides.append((np.full(r.shape, face), r, c))
             others.append((f2, t2, s2))
-    join = lambda parts: tuple(np.concatenate([p[i] for p in parts]) for i in range(3))  # noqa: E731
+    def join(parts):
+        return tuple(np.concatenate([p[i] for p in parts]) for i in range(3))
+
     return join(sides), join(others)

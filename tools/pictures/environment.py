@@ -7,8 +7,10 @@ Every texel is computed from its direction alone, so neighbouring faces meet wit
 The cube is stored point-mirrored: the texel along d shows what lies along -d. The bubble's vertex
 shader hands the pixel shader R = 2 (N.V) N - V with V pointing from the surface away from the
 eye, which is the opposite of the mirror direction; stored this way, a bubble shows the sky at its
-top and the sun at its upper left, as a real one would. The alpha marks highlights for the bubble's pixel shader, which shows the surround unfiltered where
-alpha exceeds about 0.866: it stays at most 0.8 everywhere except on the sun and its glitter,
+top and the sun at its upper left, as a real one would.
+
+The alpha marks highlights for the bubble's pixel shader, which shows the surround unfiltered
+where alpha exceeds about 0.866: it stays at most 0.8 everywhere except on the sun and its glitter,
 where alpha = sqrt(0.75 + h / 4) gives the shader's mask exactly the wanted strength h."""
 import numpy as np
 
@@ -75,7 +77,8 @@ def scene_colour(x, y, z):
     water = np.array((0.05, 0.17, 0.22)) + above * (fresnel * (0.8 + 0.4 * ripple))[..., None]
     colour = np.where((y >= 0)[..., None], above, water)
     ridge = hills(x, z)
-    hill_colour = np.array((0.22, 0.34, 0.30)) + 0.10 * noise.value3(x * 40, y * 40, z * 40, 97)[..., None]
+    texture = noise.value3(x * 40, y * 40, z * 40, 97)
+    hill_colour = np.array((0.22, 0.34, 0.30)) + 0.10 * texture[..., None]
     on_hill = noise.smoothstep(0.004, -0.004, y - ridge) * noise.smoothstep(-0.01, 0.0, y)
     return colour + (hill_colour - colour) * on_hill[..., None]
 

@@ -3,9 +3,9 @@
 Each texel holds the colour that a soap film (refractive index 1.33, in air, seen at normal
 incidence, lit by daylight) reflects at one thickness. The thickness varies over the picture as
 swirling, domain-warped noise, so the colours form curved bands, as on a real bubble; towards the
-poles of the mesh (v near 0.15 and 0.85, the last rows it uses) the swirls give way to rings. The bubble
-mesh maps u around its axis and v from pole to pole, with clamped addressing: the picture repeats
-exactly from its right edge to its left, so the seam of the mesh does not show."""
+poles of the mesh (v near 0.15 and 0.85, the last rows it uses) the swirls give way to rings.
+The bubble mesh maps u around its axis and v from pole to pole, with clamped addressing: the
+picture repeats exactly from its right edge to its left, so the seam of the mesh does not show."""
 import numpy as np
 
 import noise

@@ -38,7 +38,8 @@ PREVIEW_WIDTH = 256
 def jpeg_bytes(pixels, quality, progressive, subsampling):
     out = io.BytesIO()
     Image.fromarray(pixels).save(
-        out, "JPEG", quality=quality, progressive=progressive, optimize=True, subsampling=subsampling
+        out, "JPEG", quality=quality, progressive=progressive, optimize=True,
+        subsampling=subsampling,
     )
     return out.getvalue()
 
@@ -154,15 +155,16 @@ def main():
     print(psnr_report, end="")
 
     if args.previews:
-        save_preview(background_pixels, os.path.join(args.previews, "background.png"), PREVIEW_WIDTH)
-        save_preview(film_pixels, os.path.join(args.previews, "film.png"), 128)
-        save_preview(caption_preview(caption_levels), os.path.join(args.previews, "caption.png"))
-        save_preview(cube_preview(faces, "rgb"), os.path.join(args.previews, "environment.png"))
-        save_preview(cube_preview(faces, "alpha"), os.path.join(args.previews, "environment-alpha.png"))
-        panorama = panorama_preview(faces)
-        save_preview(panorama, os.path.join(args.previews, "environment-panorama.png"))
-        still = scene_preview.scene_preview(background_pixels, film_pixels, faces)
-        save_preview(still, os.path.join(args.previews, "scene.png"))
+        def preview(pixels, name, width=None):
+            save_preview(pixels, os.path.join(args.previews, name), width)
+
+        preview(background_pixels, "background.png", PREVIEW_WIDTH)
+        preview(film_pixels, "film.png", 128)
+        preview(caption_preview(caption_levels), "caption.png")
+        preview(cube_preview(faces, "rgb"), "environment.png")
+        preview(cube_preview(faces, "alpha"), "environment-alpha.png")
+        preview(panorama_preview(faces), "environment-panorama.png")
+        preview(scene_preview.scene_preview(background_pixels, film_pixels, faces), "scene.png")
 
 
 if __name__ == "__main__":
