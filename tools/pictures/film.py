@@ -37,7 +37,7 @@ def colour_matching(wavelengths):
 
 
 def daylight(wavelengths):
-    """Relative spectral power of a black body at 6504 K, a stand-in for daylight."""
+    """Relative power per wavelength of a black body at 6504 K, a stand-in for daylight."""
     h, c, k = 6.62607015e-34, 2.99792458e8, 1.380649e-23
     lam = wavelengths * 1e-9
     return 1.0 / (lam**5 * (np.exp(h * c / (lam * k * 6504.0)) - 1.0))

@@ -1,7 +1,7 @@
 """A still of bubbles over the background, drawn with the arithmetic of the bubble's pixel shader
 (film texture, environment cube along R = 2 (N.V) N - V, highlight mask, edge alpha, blending of
-the far half and then the near half). The waves, perspective and flat polar caps are left out: it
-shows how the four pictures work together, not the frame itself."""
+the far half and then the near half). The waves, the projection and the flat polar caps are left
+out: it shows how the four pictures work together, not the frame itself."""
 import numpy as np
 from PIL import Image
 
