@@ -44,10 +44,16 @@ class CSaver {
     void EnumerateDisplays();
     bool CreateSaverWindows();
 
+    // A start-up message box, shown only after the saver's windows are hidden, its device objects
+    // released and the cursor shown, so that the box is on top and the mouse can answer it.
+    // Returns the button pressed.
+    int ShowStartupMessage(const char* text, const char* caption, UINT style);
+
     // Scene seams.
     void SetProjection(int width, int height);
     bool CreateScene();
     void RenderFrame();
+    void ReleaseScene();
 
     // Whether this mode draws into a window of its own size rather than taking the screen.
     bool UsesWindowedDevice() const { return mode != ModeSaver; }
@@ -74,8 +80,13 @@ class CSaver {
   private:
     bool LoadRuntimeAndCheckAdapter();
     bool LoadPreviewRuntime();
+    // Shows the cursor whatever hid it.
+    static void RevealCursor();
     bool StartRendering();
+    void StopRendering();
+    bool WindowedDeviceReady();
     SIZE ProjectionSize() const;
+    void ReleaseDevice();
     void ReleaseDeviceObjects();
     bool CreateFullScreenWindows();
     void PaintStaticPicture(HWND window, HDC dc);
