@@ -291,6 +291,11 @@ struct StartupMessage {
     bool fullScreenFirst; // whether the saver windows were made before the message shows
 };
 
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const StartupMessage& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StartupMessages : public EndToEnd, public testing::WithParamInterface<StartupMessage> {};
 
 TEST_P(StartupMessages, TellTheUserOnTopAndEndWithCodeZero) {

@@ -18,6 +18,11 @@ struct PlacementCase {
     std::vector<Placement> windows; // on the displays in table order; screen size is -1 x -1
 };
 
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FullScreenPlacementTest : public SaverFixture,
                                 public testing::WithParamInterface<PlacementCase> {};
 
