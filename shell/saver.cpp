@@ -184,7 +184,7 @@ void CSaver::Close() {
 
 // ShowCursor's counter rises by one a call and the cursor shows at zero and above. A counter that
 // already shows the cursor is left as it was.
-void CSaver::RevealCursor() {
+void RevealCursor() {
     int count = ShowCursor(TRUE);
     if (count > 0) {
         ShowCursor(FALSE);

@@ -80,8 +80,6 @@ class CSaver {
   private:
     bool LoadRuntimeAndCheckAdapter();
     bool LoadPreviewRuntime();
-    // Shows the cursor whatever hid it.
-    static void RevealCursor();
     bool StartRendering();
     void StopRendering();
     bool WindowedDeviceReady();
@@ -97,6 +95,9 @@ class CSaver {
     // The preview picture's pixels, read from the bitmap on the first paint.
     std::vector<BYTE> previewPixels_;
 };
+
+// Shows the cursor however often it was hidden; a cursor that shows already is left as it is.
+void RevealCursor();
 
 // The registered window procedure and dialog procedure: both forward to g_saver.
 LRESULT CALLBACK SaverWindowTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

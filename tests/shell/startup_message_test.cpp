@@ -133,6 +133,28 @@ TEST_P(StartupMessageTest, ShowsOverHiddenWindowsWithoutTheDevice) {
     }
 }
 
+// ShowCursor's counter from `start`, after RevealCursor: the cursor shows (zero or above), and a
+// counter that showed it already is untouched.
+TEST(RevealCursor, ShowsTheCursorHoweverOftenItWasHidden) {
+    ShowCursor(TRUE);
+    const int start = ShowCursor(FALSE);
+    for (int hides : {0, 1, 3, -2}) {
+        for (int i = 0; i < hides; ++i) {
+            ShowCursor(FALSE);
+        }
+        for (int i = 0; i > hides; --i) {
+            ShowCursor(TRUE);
+        }
+        const int before = start - hides;
+        RevealCursor();
+        ShowCursor(TRUE);
+        const int after = ShowCursor(FALSE);
+        EXPECT_EQ(after, before < 0 ? 0 : before) << "hidden " << hides << " times";
+        for (int now = after; now != start; now = ShowCursor(now < start ? TRUE : FALSE)) {
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, StartupMessageTest,
     testing::Values(
