@@ -1,10 +1,33 @@
-// Loading the Direct3D 8 runtime by name.
+// Loading the Direct3D 8 runtime from the system directory.
 #include "gfx/d3d_runtime.h"
+
+#include <cstring>
 
 namespace gfx {
 
+namespace {
+
+// The module's full path in the system directory, or false when it does not fit `path`.
+bool SystemModulePath(const char* moduleName, char (&path)[MAX_PATH]) {
+    const UINT folder = GetSystemDirectoryA(path, MAX_PATH);
+    const size_t name = strlen(moduleName);
+    if (folder == 0 || folder >= MAX_PATH || folder + 1 + name >= MAX_PATH) {
+        return false;
+    }
+    path[folder] = '\\';
+    memcpy(path + folder + 1, moduleName, name + 1);
+    return true;
+}
+
+} // namespace
+
+HMODULE LoadSystemModule(const char* moduleName) {
+    char path[MAX_PATH];
+    return SystemModulePath(moduleName, path) ? LoadLibraryA(path) : nullptr;
+}
+
 bool LoadDirect3DRuntime(const char* moduleName, Direct3DRuntime* runtime) {
-    runtime->module = LoadLibraryA(moduleName);
+    runtime->module = LoadSystemModule(moduleName);
     runtime->create =
         FindRuntimeExport<Direct3DCreate8Function>(runtime->module, kDirect3DCreate8Export);
     return runtime->module != nullptr && runtime->create != nullptr;
@@ -12,7 +35,7 @@ bool LoadDirect3DRuntime(const char* moduleName, Direct3DRuntime* runtime) {
 
 HMODULE ObtainRuntimeModule(const char* moduleName) {
     HMODULE module = GetModuleHandleA(moduleName);
-    return module != nullptr ? module : LoadLibraryA(moduleName);
+    return module != nullptr ? module : LoadSystemModule(moduleName);
 }
 
 } // namespace gfx

@@ -1,6 +1,6 @@
-// The program's one door to the Direct3D 8 runtime: the module is loaded by name at run time and
-// its exports looked up by name, so Quenbrel.scr imports nothing from d3d8.dll and can tell the
-// user when the runtime is missing. Windows only.
+// The program's one door to the Direct3D 8 runtime: the module is loaded at run time from the
+// system directory and its exports looked up by name, so Quenbrel.scr imports nothing from
+// d3d8.dll and can tell the user when the runtime is missing. Windows only.
 #pragma once
 
 #include "gfx/platform_types.h"
@@ -33,8 +33,13 @@ struct Direct3DRuntime {
     Direct3DCreate8Function create = nullptr;
 };
 
-// Loads `moduleName` with LoadLibraryA and looks up "Direct3DCreate8". False when either is
-// missing; a module without the entry stays loaded (the process ends soon after in that case).
+// Loads `moduleName` from the system directory, never from the program's folder or the search
+// path: a d3d8.dll left beside the saver (say, in a downloads folder) must not run in it.
+// Null when it is not there.
+HMODULE LoadSystemModule(const char* moduleName);
+
+// Loads `moduleName` from the system directory and looks up "Direct3DCreate8". False when
+// either is missing; a module without the entry stays loaded (the process ends soon after).
 bool LoadDirect3DRuntime(const char* moduleName, Direct3DRuntime* runtime);
 
 // The named export of an already obtained module, cast to the caller's function type.
@@ -45,7 +50,8 @@ template <typename Function> Function FindRuntimeExport(HMODULE module, const ch
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// The module if it is already in the process, else loaded now; null when it cannot be had.
+// The module if it is already in the process (whatever loaded it), else loaded now from the
+// system directory; null when it cannot be had.
 HMODULE ObtainRuntimeModule(const char* moduleName);
 
 } // namespace gfx

@@ -25,15 +25,16 @@ gfx::DebugSetMuteFunction g_retailMute = nullptr;
 gfx::DebugSetMuteFunction g_debugMute = nullptr;
 
 // The entry of a module that is already loaded; the reference taken here keeps the module in
-// the process for as long as the entry is kept, and is given back when there is no entry.
+// the process for as long as the entry is kept, and is given back when there is no entry. The
+// reference is taken on the loaded module itself, so no search can bring in another file.
 gfx::DebugSetMuteFunction FindMute(const char* moduleName) {
-    if (GetModuleHandleA(moduleName) == nullptr) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(0, moduleName, &module)) {
         return nullptr;
     }
-    HMODULE module = LoadLibraryA(moduleName);
     const auto mute =
         gfx::FindRuntimeExport<gfx::DebugSetMuteFunction>(module, gfx::kDebugSetMuteExport);
-    if (mute == nullptr && module != nullptr) {
+    if (mute == nullptr) {
         FreeLibrary(module);
     }
     return mute;

@@ -6,8 +6,9 @@
 
 namespace shaderasm {
 
-// A RuntimeValidator: finds the runtime module (loading it if needed; it stays loaded) and its
-// validator export, calls it, and copies the validator's text (freed on the process heap).
+// A RuntimeValidator: finds the runtime module (one already in the process, else loaded from the
+// system directory; it stays loaded) and its validator export, calls it, and copies the
+// validator's text (freed on the process heap).
 // `found` is false when there is no runtime or no validator.
 RuntimeVerdict ValidateWithDirect3DRuntime(bool pixelShader, const DWORD* code, bool wantText);
 

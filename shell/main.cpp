@@ -16,7 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     if (!saver.Init(instance)) {
-        MessageBoxA(nullptr, kInitFailedText, kErrorCaption, MB_OK);
+        saver.ShowStartupMessage(kInitFailedText, kErrorCaption, MB_OK);
     } else {
         saver.Run();
         if (saver.mode == ModeSaver || saver.mode == ModeTest) {

@@ -22,15 +22,14 @@ static_assert(sizeof kVertexProcessingChoices / sizeof kVertexProcessingChoices[
 
 int CSaver::RunLoop() {
     if (rendering && !StartRendering()) {
-        rendering = false;
         if (mode != ModePreview) {
-            MessageBoxA(nullptr, kInitFailedText, kErrorCaption, MB_OK);
+            rendering = false;
+            ShowStartupMessage(kInitFailedText, kErrorCaption, MB_OK);
             return 0;
         }
         // A preview that cannot draw shows its static picture instead; no message box belongs
         // inside the host's window.
-        ReleaseDeviceObjects();
-        InvalidateRect(mainWindow, nullptr, TRUE);
+        StopRendering();
     }
     if (mode == ModeSaver) {
         BOOL previous = FALSE;
@@ -56,6 +55,41 @@ bool CSaver::StartRendering() {
     return CreateScene();
 }
 
+// Drawing gives way for good: the device and its objects go, a cursor that a wide preview hid
+// comes back, and the window repaints (a preview with its static picture).
+void CSaver::StopRendering() {
+    rendering = false;
+    ReleaseDeviceObjects();
+    RevealCursor();
+    if (mainWindow != nullptr) {
+        InvalidateRect(mainWindow, nullptr, TRUE);
+    }
+}
+
+// A lost full-screen device is RenderFrame's to handle: it ends the saver. A windowed device
+// (the test window, a wide preview) is lost while another program holds the adapter in full
+// screen, for example a full-screen copy of the saver started while the settings show the
+// preview. It then waits until the adapter is free and makes its device and scene anew; when
+// that fails, drawing stops.
+bool CSaver::WindowedDeviceReady() {
+    if (!UsesWindowedDevice() || g_device == nullptr) {
+        return true;
+    }
+    const HRESULT level = g_device->TestCooperativeLevel();
+    if (SUCCEEDED(level)) {
+        return true;
+    }
+    if (level == D3DERR_DEVICELOST) {
+        return false;
+    }
+    ReleaseDevice();
+    if (StartRendering()) {
+        return true;
+    }
+    StopRendering();
+    return false;
+}
+
 // A preview that draws nothing waits for messages; every other loop draws on idle passes.
 void CSaver::RunMessageLoop() {
     MSG message = {};
@@ -73,8 +107,13 @@ void CSaver::RunMessageLoop() {
         } else if (!initFailed && rendering) {
             Sleep(kFramePauseMs);
             EnterCriticalSection(&frameLock);
-            RenderFrame();
+            if (WindowedDeviceReady()) {
+                RenderFrame();
+            }
             LeaveCriticalSection(&frameLock);
+        } else {
+            // Drawing has stopped (a preview showing its picture now): wait, do not spin.
+            WaitMessage();
         }
     } while (message.message != WM_QUIT);
 }

@@ -28,6 +28,9 @@ namespace {
 
 constexpr DWORD kPixelShader14 = 0x0104;
 
+// More hides than any start-up makes; bounds the loop below against a runaway counter.
+constexpr int kMaxCursorSteps = 256;
+
 } // namespace
 
 std::string MissingRuntimeText() {
@@ -93,8 +96,7 @@ bool CSaver::Init(HINSTANCE moduleInstance) {
     // A wide preview draws frames when the runtime is there; otherwise it shows the static
     // picture, quietly, since a message box has no place inside the host's window.
     if (mode == ModePreview && rendering && !LoadPreviewRuntime()) {
-        rendering = false;
-        ShowCursor(TRUE);
+        StopRendering();
     }
     return true;
 }
@@ -107,8 +109,8 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
     g_d3dLibrary = runtime.module;
     g_direct3DCreate8 = runtime.create;
     if (!loaded) {
-        if (MessageBoxA(nullptr, MissingRuntimeText().c_str(), kWarningCaption,
-                        MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (ShowStartupMessage(MissingRuntimeText().c_str(), kWarningCaption,
+                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
             OpenLink(kRuntimeDownloadAddress);
         }
         TerminateProcess(GetCurrentProcess(), 0);
@@ -123,7 +125,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
             g_nonPow2Conditional = true;
         }
         if ((caps.PixelShaderVersion & 0xFFFF) < kPixelShader14) {
-            MessageBoxA(nullptr, kOldAdapterText, kWarningCaption, MB_OK);
+            ShowStartupMessage(kOldAdapterText, kWarningCaption, MB_OK);
             TerminateProcess(GetCurrentProcess(), 0);
         }
     }
@@ -180,14 +182,46 @@ void CSaver::Close() {
     PostQuitMessage(0);
 }
 
+// ShowCursor's counter rises by one a call and the cursor shows at zero and above. A counter that
+// already shows the cursor is left as it was.
+void RevealCursor() {
+    int count = ShowCursor(TRUE);
+    if (count > 0) {
+        ShowCursor(FALSE);
+        return;
+    }
+    for (int step = 0; count < 0 && step < kMaxCursorSteps; ++step) {
+        count = ShowCursor(TRUE);
+    }
+}
+
+// A full-screen saver that fails after its windows exist would otherwise leave the box under
+// its topmost black windows and exclusive device, with the cursor hidden: a black screen that
+// only a blind key press ends.
+int CSaver::ShowStartupMessage(const char* text, const char* caption, UINT style) {
+    for (unsigned i = 0; i < displayCount; ++i) {
+        if (displays[i].window != nullptr) {
+            ShowWindow(displays[i].window, SW_HIDE);
+        }
+    }
+    if (mainWindow != nullptr) {
+        ShowWindow(mainWindow, SW_HIDE);
+    }
+    ReleaseDeviceObjects();
+    RevealCursor();
+    return MessageBoxA(nullptr, text, caption, style);
+}
+
 void CSaver::RequestClose() {
     if (mode == ModeSaver || mode == ModeTest) {
         Close();
     }
 }
 
-// Safe to call again: every object is forgotten as it is released.
-void CSaver::ReleaseDeviceObjects() {
+// The scene's objects before the device that made them. Safe to call again: every object is
+// forgotten as it is released.
+void CSaver::ReleaseDevice() {
+    ReleaseScene();
     if (g_matrixStack != nullptr) {
         g_matrixStack->Release();
         g_matrixStack = nullptr;
@@ -196,6 +230,10 @@ void CSaver::ReleaseDeviceObjects() {
         g_device->Release();
         g_device = nullptr;
     }
+}
+
+void CSaver::ReleaseDeviceObjects() {
+    ReleaseDevice();
     if (g_d3d != nullptr) {
         g_d3d->Release();
         g_d3d = nullptr;

@@ -44,10 +44,16 @@ class CSaver {
     void EnumerateDisplays();
     bool CreateSaverWindows();
 
+    // A start-up message box, shown only after the saver's windows are hidden, its device objects
+    // released and the cursor shown, so that the box is on top and the mouse can answer it.
+    // Returns the button pressed.
+    int ShowStartupMessage(const char* text, const char* caption, UINT style);
+
     // Scene seams.
     void SetProjection(int width, int height);
     bool CreateScene();
     void RenderFrame();
+    void ReleaseScene();
 
     // Whether this mode draws into a window of its own size rather than taking the screen.
     bool UsesWindowedDevice() const { return mode != ModeSaver; }
@@ -75,7 +81,10 @@ class CSaver {
     bool LoadRuntimeAndCheckAdapter();
     bool LoadPreviewRuntime();
     bool StartRendering();
+    void StopRendering();
+    bool WindowedDeviceReady();
     SIZE ProjectionSize() const;
+    void ReleaseDevice();
     void ReleaseDeviceObjects();
     bool CreateFullScreenWindows();
     void PaintStaticPicture(HWND window, HDC dc);
@@ -86,6 +95,9 @@ class CSaver {
     // The preview picture's pixels, read from the bitmap on the first paint.
     std::vector<BYTE> previewPixels_;
 };
+
+// Shows the cursor however often it was hidden; a cursor that shows already is left as it is.
+void RevealCursor();
 
 // The registered window procedure and dialog procedure: both forward to g_saver.
 LRESULT CALLBACK SaverWindowTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

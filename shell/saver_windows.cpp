@@ -1,5 +1,5 @@
 // The saver's window class and the windows of each mode: the preview child inside the host's
-// window, one or two full-screen popups, or the captioned test window.
+// window, a full-screen popup on every display, or the captioned test window.
 #include "resources/resource_ids.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kNarrowPreviewWidth = 300; // narrower previews show the static picture
 constexpr int kTinyHostWidth = 10;
-constexpr unsigned kMaxFullScreenWindows = 2;
 constexpr RECT kTestWindowClient = {50, 50, 650, 450};
 constexpr DWORD kPreviewStyle = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kFullScreenStyle = WS_POPUP | WS_VISIBLE;
@@ -85,25 +84,26 @@ bool CSaver::CreateSaverWindows() {
     return mainWindow != nullptr;
 }
 
-// One popup on each of the first two displays of the table. The first window made is the main
-// one and covers the drawing size at (0, 0); a second sits just right of it at its own display's
-// top and size, wherever that display really lies.
+// One popup on every display of the table that shows the desktop. The first window made is the
+// main one and covers the drawing size at (0, 0). Every other display's window, owned by the main
+// one, covers that display's own desktop rectangle. Only when the device switches the primary
+// display to the chosen resolution do the displays right of the primary move: the system keeps
+// them beside it, so they shift by as much as the primary narrows, and the nearest one starts at
+// the drawing width.
 bool CSaver::CreateFullScreenWindows() {
     mainWindow = nullptr;
-    if (displayCount > kMaxFullScreenWindows) {
-        displayCount = kMaxFullScreenWindows;
-    }
+    LONG primaryRight = 0;
     for (unsigned i = 0; i < displayCount; ++i) {
         DisplayOutput& display = displays[i];
         if (display.monitor == nullptr) {
             continue;
         }
-        RECT place = {0, 0, backBufferWidth, backBufferHeight};
-        if (mainWindow != nullptr) {
-            place.left = backBufferWidth;
-            place.top = display.desktopRect.top;
-            place.right = place.left + (display.desktopRect.right - display.desktopRect.left);
-            place.bottom = place.top + (display.desktopRect.bottom - display.desktopRect.top);
+        RECT place = display.desktopRect;
+        if (mainWindow == nullptr) {
+            primaryRight = display.desktopRect.right;
+            place = RECT{0, 0, backBufferWidth, backBufferHeight};
+        } else if (changeResolution != 0 && display.desktopRect.left >= primaryRight) {
+            OffsetRect(&place, backBufferWidth - primaryRight, 0);
         }
         display.window =
             CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, kSaverTitle, kFullScreenStyle,

@@ -10,6 +10,9 @@ bool CSaver::CreateScene() {
     return true;
 }
 
+// The scene's device objects go before the device that made them; there are none yet.
+void CSaver::ReleaseScene() {}
+
 void CSaver::RenderFrame() {
     if (g_device == nullptr) {
         return;

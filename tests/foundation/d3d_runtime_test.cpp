@@ -1,5 +1,7 @@
-// The Direct3D 8 runtime reached by name, as the saver reaches it.
+// The Direct3D 8 runtime reached by name in the system directory, as the saver reaches it.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "gfx/d3d_runtime.h"
 
@@ -20,6 +22,32 @@ TEST(Direct3DRuntime, ReportsAModuleThatCannotBeLoaded) {
     EXPECT_FALSE(gfx::LoadDirect3DRuntime("quenbrel-no-such-runtime.dll", &runtime));
     EXPECT_EQ(runtime.module, nullptr);
     EXPECT_EQ(runtime.create, nullptr);
+}
+
+// A module beside the program, where a plain search by name looks first, is never taken for the
+// runtime; the search itself does find it, so the module is really there to be refused.
+TEST(Direct3DRuntime, IgnoresAModuleBesideTheProgram) {
+    gfx::Direct3DRuntime runtime;
+    EXPECT_FALSE(gfx::LoadDirect3DRuntime(QUENBREL_PLANTED_RUNTIME, &runtime));
+    EXPECT_EQ(runtime.module, nullptr);
+    EXPECT_EQ(gfx::LoadSystemModule(QUENBREL_PLANTED_RUNTIME), nullptr);
+    EXPECT_EQ(gfx::ObtainRuntimeModule(QUENBREL_PLANTED_RUNTIME), nullptr);
+    EXPECT_EQ(GetModuleHandleA(QUENBREL_PLANTED_RUNTIME), nullptr);
+    HMODULE planted = LoadLibraryA(QUENBREL_PLANTED_RUNTIME);
+    ASSERT_NE(planted, nullptr) << "the planted module is not beside the test";
+    FreeLibrary(planted);
+}
+
+TEST(Direct3DRuntime, LoadsFromTheSystemDirectory) {
+    gfx::Direct3DRuntime runtime;
+    ASSERT_TRUE(gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime));
+    char path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(runtime.module, path, MAX_PATH), 0u);
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(_strnicmp(path, folder, length), 0) << path;
+    EXPECT_EQ(_stricmp(path + length, "\\d3d8.dll"), 0) << path;
 }
 
 TEST(Direct3DRuntime, ReportsAModuleWithoutTheCreationEntry) {

@@ -1,11 +1,13 @@
 // Quenbrel.scr run as the screensaver host runs it: every mode from its command line, the single
-// running copy, the preview inside a host window, and the start-up messages for a missing
-// runtime and an unfit adapter (stand-in runtimes beside copies of the program).
+// running copy, the preview inside a host window, the start-up messages for a missing runtime and
+// an unfit adapter (stand-in runtimes put in the system directory for copies of the program), and
+// a runtime planted beside the program, which must not be loaded.
 // Each test ends every process it starts and checks that no saver window is left.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/shell/saver_process.h"
@@ -18,7 +20,8 @@ constexpr DWORD kWhileMs = 400;   // long enough to see that something keeps run
 
 const std::string kProgram = QUENBREL_PROGRAM;
 const char* const kProgramNames[] = {"Quenbrel.scr", "QuenbrelNoRuntime.scr",
-                                     "QuenbrelOldAdapter.scr", "QuenbrelSilentAdapter.scr"};
+                                     "QuenbrelOldAdapter.scr", "QuenbrelSilentAdapter.scr",
+                                     "QuenbrelPlanted.scr"};
 
 class EndToEnd : public testing::Test {
   protected:
@@ -203,21 +206,102 @@ TEST_F(EndToEnd, TheDialogSwitchLeavesNoProcess) {
     EXPECT_EQ(exitCode, 0u);
 }
 
+// A stand-in runtime in the system directory for as long as this object lives; the file that was
+// there comes back afterwards. Wine keeps using its built-in runtime for every program that is
+// not told to load the file there ("DllOverrides" d3d8 "native").
+class SystemRuntimeStandIn {
+  public:
+    explicit SystemRuntimeStandIn(const char* standIn) {
+        char folder[MAX_PATH] = {};
+        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        if (standIn == nullptr || length == 0 || length >= MAX_PATH) {
+            return;
+        }
+        runtime_ = std::string(folder, length) + "\\d3d8.dll";
+        saved_ = runtime_ + ".quenbrel-saved";
+        placed_ = CopyFileA(runtime_.c_str(), saved_.c_str(), FALSE) &&
+                  CopyFileA(standIn, runtime_.c_str(), FALSE);
+    }
+    ~SystemRuntimeStandIn() {
+        if (!saved_.empty()) {
+            CopyFileA(saved_.c_str(), runtime_.c_str(), FALSE);
+            DeleteFileA(saved_.c_str());
+        }
+    }
+    SystemRuntimeStandIn(const SystemRuntimeStandIn&) = delete;
+    SystemRuntimeStandIn& operator=(const SystemRuntimeStandIn&) = delete;
+    bool Placed() const { return placed_; }
+
+  private:
+    std::string runtime_;
+    std::string saved_;
+    bool placed_ = false;
+};
+
+struct SaverWindowsOfProcess {
+    DWORD process;
+    int visible;
+};
+
+BOOL CALLBACK CountVisibleSaverWindow(HWND window, LPARAM parameter) {
+    auto* query = reinterpret_cast<SaverWindowsOfProcess*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (process == query->process && strcmp(className, "CSaverClass") == 0 &&
+        IsWindowVisible(window)) {
+        ++query->visible;
+    }
+    return TRUE;
+}
+
+int VisibleSaverWindows(DWORD process) {
+    SaverWindowsOfProcess query = {process, 0};
+    EnumWindows(CountVisibleSaverWindow, reinterpret_cast<LPARAM>(&query));
+    return query.visible;
+}
+
+// Whether the box shows and nothing of the saver lies over it: the window under its centre and
+// under its corners is the box itself (or one of its controls).
+bool BoxIsOnTop(HWND box) {
+    RECT rect = {};
+    GetWindowRect(box, &rect);
+    const POINT points[] = {{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                            {rect.left + 4, rect.top + 4},
+                            {rect.right - 5, rect.bottom - 5}};
+    for (const POINT& point : points) {
+        HWND under = WindowFromPoint(point);
+        if (under == nullptr || GetAncestor(under, GA_ROOT) != box) {
+            return false;
+        }
+    }
+    return IsWindowVisible(box) != FALSE;
+}
+
 struct StartupMessage {
     const char* name;
     std::string program;
     const char* programName;
     const char* runtime; // how Wine loads d3d8.dll for it: "" disabled, "native" the stand-in
+    const char* standIn; // the stand-in put in the system directory, or null
     const char* caption;
     const char* text;
     int button;           // the button the user presses
-    bool fullScreenFirst; // whether the saver window is up when the message shows
+    bool fullScreenFirst; // whether the saver windows were made before the message shows
 };
+
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const StartupMessage& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StartupMessages : public EndToEnd, public testing::WithParamInterface<StartupMessage> {};
 
-TEST_P(StartupMessages, TellTheUserAndEndWithCodeZero) {
+TEST_P(StartupMessages, TellTheUserOnTopAndEndWithCodeZero) {
     const StartupMessage& c = GetParam();
+    const SystemRuntimeStandIn standIn(c.standIn);
+    ASSERT_TRUE(c.standIn == nullptr || standIn.Placed());
     const WineAppSetting runtime(c.programName, "DllOverrides", "d3d8", c.runtime);
     SaverProcess saver(c.program, "/s");
     ASSERT_TRUE(saver.Started());
@@ -225,6 +309,14 @@ TEST_P(StartupMessages, TellTheUserAndEndWithCodeZero) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(MessageBoxText(box), c.text);
     EXPECT_EQ(saver.WaitForWindow("CSaverClass", "Quenbrel", 0) != nullptr, c.fullScreenFirst);
+    // The box is what the user sees: no saver window is left showing over it.
+    bool onTop = false;
+    for (DWORD waited = 0; !onTop && waited < kPromptMs; waited += 20) {
+        PumpMessagesFor(20);
+        onTop = BoxIsOnTop(box);
+    }
+    EXPECT_TRUE(onTop) << "the message box is covered";
+    EXPECT_EQ(VisibleSaverWindows(saver.Id()), 0);
     PostMessageA(box, WM_COMMAND, c.button, 0);
     DWORD exitCode = 1;
     ASSERT_TRUE(saver.WaitForExit(kStartMs, &exitCode));
@@ -235,21 +327,38 @@ INSTANTIATE_TEST_SUITE_P(
     Runtime, StartupMessages,
     testing::Values(
         StartupMessage{"runtime_missing", QUENBREL_NO_RUNTIME_PROGRAM, "QuenbrelNoRuntime.scr", "",
-                       "Warning",
+                       nullptr, "Warning",
                        "Screensaver requires DirectX 8.1 or later. You can download last version "
                        "of DirectX on www.microsoft.com. Open download page? ",
                        IDNO, false},
         StartupMessage{"pixel_shader_too_old", QUENBREL_OLD_ADAPTER_PROGRAM,
-                       "QuenbrelOldAdapter.scr", "native", "Warning",
+                       "QuenbrelOldAdapter.scr", "native", QUENBREL_OLD_ADAPTER_RUNTIME, "Warning",
                        "Screensaver requires Pixel Shader v1.4 or higher and will not work on "
                        "this computer ",
                        IDOK, false},
         // Caps that cannot be read are not held against the adapter: the windows come up and
         // only the device that cannot be made fails the start.
         StartupMessage{"no_device", QUENBREL_SILENT_ADAPTER_PROGRAM, "QuenbrelSilentAdapter.scr",
-                       "native", "Error", "Initialization failed...", IDOK, true}),
+                       "native", QUENBREL_SILENT_ADAPTER_RUNTIME, "Error",
+                       "Initialization failed...", IDOK, true}),
     [](const testing::TestParamInfo<StartupMessage>& info) {
         return std::string(info.param.name);
     });
+
+// A d3d8.dll beside the program, where Windows looks first for a module named without a path
+// (Wine too, once told to prefer native modules), is not loaded: the saver takes the system's
+// runtime and runs. The planted module is the unfit stand-in, whose warning would show otherwise.
+TEST_F(EndToEnd, ARuntimeBesideTheProgramIsNotLoaded) {
+    const WineAppSetting searchFirst("QuenbrelPlanted.scr", "DllOverrides", "d3d8",
+                                     "native,builtin");
+    SaverProcess saver(QUENBREL_PLANTED_PROGRAM, "/s");
+    ASSERT_TRUE(saver.Started());
+    HWND window = saver.WaitForWindow("CSaverClass", "Quenbrel", kStartMs);
+    EXPECT_EQ(saver.WaitForWindow("#32770", "Warning", 0), nullptr) << "the planted runtime ran";
+    ASSERT_NE(window, nullptr);
+    DWORD exitCode = 0;
+    EXPECT_FALSE(saver.WaitForExit(kWhileMs, &exitCode));
+    EndWithKey(saver, window);
+}
 
 } // namespace

@@ -18,20 +18,26 @@ struct PlacementCase {
     std::vector<Placement> windows; // on the displays in table order; screen size is -1 x -1
 };
 
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FullScreenPlacementTest : public SaverFixture,
                                 public testing::WithParamInterface<PlacementCase> {};
 
-TEST_P(FullScreenPlacementTest, PlacesOneWindowOnEachOfTheFirstTwoDisplays) {
+TEST_P(FullScreenPlacementTest, CoversEveryDisplayOfTheTable) {
     const PlacementCase& c = GetParam();
     SetSetting("ChangeResolution", c.changeResolution);
     SetSetting("Resolution", c.resolution);
     UseScriptedMachine(c.machine);
-    saver.displayCount = EnumerateDisplayOutputs(ScriptedDisplayApi(), saver.displays);
+    const unsigned recorded = EnumerateDisplayOutputs(ScriptedDisplayApi(), saver.displays);
+    saver.displayCount = recorded;
     saver.mode = ModeSaver;
 
     ASSERT_TRUE(saver.CreateSaverWindows());
     ShowCursor(TRUE);
-    EXPECT_LE(saver.displayCount, 2u);
+    EXPECT_EQ(saver.displayCount, recorded);
     std::vector<HWND> windows;
     for (unsigned i = 0; i < saver.displayCount; ++i) {
         if (saver.displays[i].window != nullptr) {
@@ -57,15 +63,16 @@ TEST_P(FullScreenPlacementTest, PlacesOneWindowOnEachOfTheFirstTwoDisplays) {
         char title[32] = {};
         GetWindowTextA(windows[i], title, sizeof title);
         EXPECT_STREQ(title, "Quenbrel");
-    }
-    // The second window is owned by the first, so it never hides the saver.
-    if (windows.size() == 2) {
-        EXPECT_EQ(GetWindow(windows[1], GW_OWNER), windows[0]);
+        // Every other window is owned by the first, so none ever hides the saver.
+        EXPECT_EQ(GetWindow(windows[i], GW_OWNER), i == 0 ? nullptr : windows[0]) << "window " << i;
     }
 }
 
 const RECT kPrimary1024 = {0, 0, 1024, 768};
 
+// Without "ChangeResolution" every display keeps its own place on the desktop, wherever it lies.
+// With it, the primary takes the chosen size and the displays right of it move left by as much
+// as it narrows; the others stay where they are.
 INSTANTIATE_TEST_SUITE_P(
     Displays, FullScreenPlacementTest,
     testing::Values(
@@ -77,13 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                        {"C", "M", kAttached, true, {2304, 0, 3904, 1200}}},
                       0,
                       0,
-                      {{0, 0, -1, -1}, {1024, 100, 1280, 1024}}},
+                      {{0, 0, -1, -1}, {1024, 100, 1280, 1024}, {2304, 0, 1600, 1200}}},
         PlacementCase{"second display left of the first",
                       {{"A", "M", kPrimary, true, kPrimary1024},
                        {"B", "M", kAttached, true, {-1280, -50, 0, 974}}},
                       0,
                       0,
-                      {{0, 0, -1, -1}, {1024, -50, 1280, 1024}}},
+                      {{0, 0, -1, -1}, {-1280, -50, 1280, 1024}}},
+        PlacementCase{"second display above the first",
+                      {{"A", "M", kPrimary, true, kPrimary1024},
+                       {"B", "M", kAttached, true, {-128, -1024, 1152, 0}}},
+                      0,
+                      0,
+                      {{0, 0, -1, -1}, {-128, -1024, 1280, 1024}}},
+        PlacementCase{"displays of mixed sizes all around",
+                      {{"A", "M", kPrimary, true, kPrimary1024},
+                       {"4K", "M", kAttached, true, {1024, -696, 4864, 1464}},
+                       {"HD", "M", kAttached, true, {-1920, -312, 0, 768}},
+                       {"Small", "M", kAttached, true, {0, 768, 800, 1368}}},
+                      0,
+                      0,
+                      {{0, 0, -1, -1},
+                       {1024, -696, 3840, 2160},
+                       {-1920, -312, 1920, 1080},
+                       {0, 768, 800, 600}}},
         PlacementCase{"mirroring entry skipped",
                       {{"A", "M", kPrimary, true, kPrimary1024},
                        {"Mirror", "M", kMirroring, true, kPrimary1024},
@@ -91,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       0,
                       {{0, 0, -1, -1}, {1024, 0, 800, 600}}},
+        // The table holds nine displays; the tenth is not recorded and so gets no window.
         PlacementCase{"ten adapters",
                       {{"A0", "M", kPrimary, true, kPrimary1024},
                        {"A1", "M", kAttached, true, {1024, 0, 1824, 600}},
@@ -104,7 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {"A9", "M", kAttached, true, {7424, 0, 8224, 600}}},
                       0,
                       0,
-                      {{0, 0, -1, -1}, {1024, 0, 800, 600}}},
+                      {{0, 0, -1, -1},
+                       {1024, 0, 800, 600},
+                       {1824, 0, 800, 600},
+                       {2624, 0, 800, 600},
+                       {3424, 0, 800, 600},
+                       {4224, 0, 800, 600},
+                       {5024, 0, 800, 600},
+                       {5824, 0, 800, 600},
+                       {6624, 0, 800, 600}}},
         // The chosen resolution only counts when "ChangeResolution" is set.
         PlacementCase{"change resolution to 1024x768",
                       {{"A", "M", kPrimary, true, kPrimary1024},
@@ -118,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       1,
                       {{0, 0, 800, 600}, {800, 0, 800, 600}}},
+        PlacementCase{"change resolution with two displays to the right",
+                      {{"A", "M", kPrimary, true, kPrimary1024},
+                       {"B", "M", kAttached, true, {1024, 100, 2304, 1124}},
+                       {"C", "M", kAttached, true, {2304, 0, 3904, 1200}}},
+                      1,
+                      1,
+                      {{0, 0, 800, 600}, {800, 100, 1280, 1024}, {2080, 0, 1600, 1200}}},
+        PlacementCase{"change resolution with displays left and above",
+                      {{"A", "M", kPrimary, true, kPrimary1024},
+                       {"B", "M", kAttached, true, {-1280, -50, 0, 974}},
+                       {"C", "M", kAttached, true, {0, -600, 800, 0}}},
+                      1,
+                      1,
+                      {{0, 0, 800, 600}, {-1280, -50, 1280, 1024}, {0, -600, 800, 600}}},
         PlacementCase{"resolution ignored without change",
                       {{"A", "M", kPrimary, true, kPrimary1024}},
                       0,
@@ -131,13 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             0,
             {{0, 0, -1, -1}}},
-        PlacementCase{"only the first two entries count",
+        PlacementCase{"an entry off the desktop between two displays",
                       {{"A", "M", kPrimary, true, kPrimary1024},
                        {"Spare", "M", 0, true, kPrimary1024},
                        {"B", "M", kAttached, true, {1024, 0, 1824, 600}}},
                       0,
                       0,
-                      {{0, 0, -1, -1}}}),
+                      {{0, 0, -1, -1}, {1024, 0, 800, 600}}}),
     [](const testing::TestParamInfo<PlacementCase>& info) {
         std::string name = info.param.name;
         for (char& c : name) {
