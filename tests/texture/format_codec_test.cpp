@@ -89,6 +89,48 @@ TEST(FormatCodecRead, StoredFieldsBecomeIntermediateValues) {
     }
 }
 
+struct FieldCase {
+    const char* name;
+    D3DFORMAT format;
+    unsigned bytes;
+    unsigned shift;
+    unsigned bits;
+    float FloatPixel::*channel;
+};
+
+// One unsigned field of each width the formats use.
+const FieldCase kFieldCases[] = {
+    {"A8R8G8B8 red", D3DFMT_A8R8G8B8, 4, 16, 8, &FloatPixel::r},
+    {"R5G6B5 red", D3DFMT_R5G6B5, 2, 11, 5, &FloatPixel::r},
+    {"R5G6B5 green", D3DFMT_R5G6B5, 2, 5, 6, &FloatPixel::g},
+    {"A4R4G4B4 alpha", D3DFMT_A4R4G4B4, 2, 12, 4, &FloatPixel::a},
+    {"R3G3B2 red", D3DFMT_R3G3B2, 1, 5, 3, &FloatPixel::r},
+    {"R3G3B2 blue", D3DFMT_R3G3B2, 1, 0, 2, &FloatPixel::b},
+    {"A1R5G5B5 alpha", D3DFMT_A1R5G5B5, 2, 15, 1, &FloatPixel::a},
+    {"A2B10G10R10 green", D3DFMT_A2B10G10R10, 4, 10, 10, &FloatPixel::g},
+    {"G16R16 green", D3DFMT_G16R16, 4, 16, 16, &FloatPixel::g},
+    {"L6V5U5 luminance", D3DFMT_L6V5U5, 2, 10, 6, &FloatPixel::a},
+};
+
+// Every value v of an n-bit field reads as the float nearest to v / (2^n - 1): the quotient,
+// not a product with a rounded reciprocal. Quotients of integers below 2^16 repeat their bits with
+// a period of n, so rounding the double quotient to float gives that same nearest float.
+TEST(FormatCodecRead, UnsignedFieldsAreDividedByTheirMaximum) {
+    for (const FieldCase& c : kFieldCases) {
+        const uint64_t maximum = (uint64_t(1) << c.bits) - 1;
+        int mismatches = 0;
+        for (uint64_t v = 0; v <= maximum; ++v) {
+            const float read = ReadOnePixel(c.format, c.bytes, v << c.shift).*c.channel;
+            const float quotient = static_cast<float>(double(v) / double(maximum));
+            if (read != quotient && ++mismatches <= 3) {
+                ADD_FAILURE() << c.name << ": " << v << " reads as " << std::hexfloat << read
+                              << " instead of " << quotient;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
+    }
+}
+
 struct WriteCase {
     const char* name;
     D3DFORMAT format;
