@@ -66,6 +66,13 @@ const PickerCase kPickerCases[] = {
     {"third occurrence in ten, n 10", 10, 2, {8, 0, 5, 9, 2, 5, 7, 1, 3}, 5, false},
     {"fourth occurrence in ten, n 6", 6, 2, {2, 0, 2, 5, 1, 2, 4, 0, 3}, 2, false},
     {"fifth occurrence in ten, n 6", 6, 2, {2, 2, 2, 5, 1, 2, 4, 0, 3}, 2, true},
+    // The frequency limit at the edges of its ranges: 3 from n 8 up, 4 for n 5 to 7.
+    {"fourth occurrence in ten, n 8", 8, 2, {5, 0, 5, 7, 2, 5, 1, 3, 6}, 5, true},
+    {"third occurrence in ten, n 8", 8, 2, {4, 0, 5, 7, 2, 5, 1, 3, 6}, 5, false},
+    {"fifth occurrence in ten, n 7", 7, 2, {2, 2, 0, 2, 5, 2, 4, 0, 3}, 2, true},
+    {"fourth occurrence in ten, n 7", 7, 2, {6, 2, 0, 2, 5, 2, 4, 0, 3}, 2, false},
+    {"fifth occurrence in ten, n 5", 5, 2, {1, 1, 0, 1, 4, 1, 3, 0, 2}, 1, true},
+    {"fourth occurrence in ten, n 5", 5, 2, {4, 1, 0, 1, 4, 1, 3, 0, 2}, 1, false},
     {"fifth occurrence in ten, n 4", 4, 2, {2, 2, 2, 0, 1, 2, 0, 1, 3}, 2, false},
     {"sixth occurrence in ten, n 4", 4, 2, {2, 2, 2, 2, 1, 2, 0, 1, 3}, 2, true},
     {"falling steps of one, third value", 10, 2, {0, 9, 2, 8, 1, 0, 9, 7, 6}, 5, true},
