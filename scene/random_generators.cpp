@@ -16,8 +16,22 @@ int CRuntimeRand(void*) {
 constexpr int32_t kInitialPickerHistory[RandomPicker::kHistory] = {3, 8, 0, 6, 7, 9, 7, 0, 3, 5};
 constexpr float kInitialSmoothHistory[SmoothRandom::kHistory] = {0.9f, 0.3f, 0.1f, 0.4f, 0.6f};
 
-// 2^-15 x (1 + 2^-14): maps rand()'s 0 ... 32767 onto [0, 1 + 2^-15).
-constexpr double kFractionScale = 3.0519441e-5;
+// 2^-15 x (1 + 2^-14) exactly: maps rand()'s 0 ... 32767 onto [0, 1 + 2^-15). A decimal
+// constant is a little larger and lifts some fractions by a float step.
+constexpr double kFractionScale = 0x1.0004p-15;
+
+// Rounds to single precision through a memory store. On 32-bit x86 the compiler keeps float
+// arithmetic in x87 registers, whose precision follows the control word (extended at start-up,
+// single once a Direct3D device lowers it); the store gives the same float in every case.
+float RoundToFloat(double x) {
+    volatile float rounded = static_cast<float>(x);
+    return rounded;
+}
+
+// |a - b| rounded to single precision: the difference of two floats is exact in double.
+float Distance(float a, float b) {
+    return std::fabs(RoundToFloat(static_cast<double>(a) - static_cast<double>(b)));
+}
 
 } // namespace
 
@@ -125,14 +139,7 @@ float SmoothRandom::Next() {
     for (int attempt = 0; attempt < kMaxTries; ++attempt) {
         const int k = picker.Next(10);
         picker.maxRun = 2;
-        // Each step is rounded to float; the tenth is the double constant 0.1, so the product is
-        // rounded once.
-        const float fraction = static_cast<float>(source_.Draw() * kFractionScale);
-        const float sum = static_cast<float>(k) + fraction;
-        float v = static_cast<float>(sum * 0.1);
-        if (v > 1.0f) {
-            v = 1.0f;
-        }
+        const float v = Candidate(k, source_.Draw());
         history[kHistory - 1] = v;
         retrying = Rejects(v);
         if (!retrying) {
@@ -142,12 +149,24 @@ float SmoothRandom::Next() {
     return history[kHistory - 1];
 }
 
+// The fraction and the sum are exact in double and rounded once. The product with the double
+// 0.1 is rounded to the working precision first where the x87 unit computes it (53 or 64 bits);
+// for every integer part and rand() value that second rounding gives the float that one rounding
+// gives, which the tests check in each precision.
+float SmoothRandom::Candidate(int integerPart, int randValue) {
+    const float fraction = RoundToFloat(randValue * kFractionScale);
+    const float sum = RoundToFloat(integerPart + static_cast<double>(fraction));
+    const float v = RoundToFloat(sum * 0.1);
+    return v > 1.0f ? 1.0f : v;
+}
+
 // The rules read the history as F1 (oldest) ... F4 (previous result); v is the candidate.
 bool SmoothRandom::Rejects(float v) const {
     const float f1 = history[0], f2 = history[1], f3 = history[2], f4 = history[3];
-    // Differences are single precision; the bounds compare as written (inclusive).
-    const float toPrevious = std::fabs(v - f4);
-    const bool tooFlat = toPrevious <= 0.1 && std::fabs(v - f3) <= 0.1 && std::fabs(f4 - f3) <= 0.1;
+    // Differences are single precision; the bounds compare as written (inclusive). No float lies
+    // between 0.1 and the double nearest to it, nor between 0.02 and its double.
+    const float toPrevious = Distance(v, f4);
+    const bool tooFlat = toPrevious <= 0.1 && Distance(v, f3) <= 0.1 && Distance(f4, f3) <= 0.1;
     if (tooFlat || toPrevious <= 0.02) {
         return true;
     }

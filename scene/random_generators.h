@@ -46,6 +46,10 @@ class SmoothRandom {
     // A value in [0, 1]. After 50 rejected candidates the last one is returned.
     float Next();
 
+    // The candidate built from an integer part 0 ... 9 and a rand() value 0 ... 32767: each step
+    // rounded to single precision, whatever precision the processor's float unit is set to.
+    static float Candidate(int integerPart, int randValue);
+
     bool retrying = false;
     // history[0] is the oldest; after a draw history[4] holds the value returned.
     float history[kHistory];

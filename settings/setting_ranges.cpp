@@ -1,7 +1,6 @@
-// Range rules of the numeric settings and the resolution list.
+// Range rules of the numeric settings and the resolution list. Platform-free: the registry reads
+// that apply them are in setting_reads.cpp.
 #include "settings/setting_ranges.h"
-
-#include "settings/settings_store.h"
 
 namespace {
 
@@ -15,14 +14,6 @@ const char* const kResolutionNames[kResolutionCount] = {"640x480", "800x600", "1
 
 int ApplySettingRange(const NumberSetting& setting, int value) {
     return value >= setting.minimum && value <= setting.maximum ? value : setting.fallback;
-}
-
-int ReadNumberSetting(const NumberSetting& setting) {
-    return ApplySettingRange(setting, ReadSettingInt(kSettingsSection, setting.name, 0));
-}
-
-bool ReadFlagSetting(const char* name) {
-    return ReadSettingInt(kSettingsSection, name, 0) != 0;
 }
 
 DisplaySize ResolutionSize(int index) {

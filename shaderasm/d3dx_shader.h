@@ -21,6 +21,9 @@ extern "C" const GUID IID_ID3DXBuffer;
 
 #ifdef _WIN32
 
+// C linkage, as published: callers link against the undecorated stdcall names.
+extern "C" {
+
 HRESULT WINAPI D3DXAssembleShader(LPCVOID data, UINT length, DWORD flags, LPD3DXBUFFER* constants,
                                   LPD3DXBUFFER* shader, LPD3DXBUFFER* errors);
 HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR fileName, DWORD flags, LPD3DXBUFFER* constants,
@@ -30,5 +33,7 @@ HRESULT WINAPI D3DXAssembleShaderFromFileW(LPCWSTR fileName, DWORD flags, LPD3DX
 HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE module, LPCSTR resource, DWORD flags,
                                                LPD3DXBUFFER* constants, LPD3DXBUFFER* shader,
                                                LPD3DXBUFFER* errors);
+
+} // extern "C"
 
 #endif

@@ -114,13 +114,19 @@ void ShaderAssembler::SkipToLineEnd() {
     }
 }
 
+// A carriage return before the line feed belongs to the line end, not to the directive, so a
+// text with CR LF line ends reads as the same text with line feeds alone.
 void ShaderAssembler::SkipDirective() {
     const size_t begin = cursor_;
     SkipToLineEnd();
-    const size_t length = cursor_ - begin;
+    size_t end = cursor_;
+    if (end > begin && text_[end - 1] == '\r') {
+        --end;
+    }
+    const size_t length = end - begin;
     if (length > kLineDirectiveLength &&
         std::memcmp(text_ + begin, kLineDirective, kLineDirectiveLength) == 0) {
-        ApplyLineDirective(begin + kLineDirectiveLength, cursor_);
+        ApplyLineDirective(begin + kLineDirectiveLength, end);
     } else {
         ReportError("preprocessor directives are not supported");
     }

@@ -8,6 +8,7 @@
 #include "texture/float_rounding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -16,12 +17,26 @@ unsigned FillMask(UINT size) {
     return size == 1 ? 0u : (size == 2 ? 1u : 3u);
 }
 
+// The levels a pixel takes in the format: colour at R5G6B5 precision, alpha at the stored
+// precision. Pixels are matched against the key on these integers: quotients such as 8 / 15
+// compared as floats differ on 32-bit x86, where one side may still be an x87 extended value.
+struct StoredLevels {
+    int32_t r, g, b, a;
+    bool operator==(const StoredLevels& o) const {
+        return r == o.r && g == o.g && b == o.b && a == o.a;
+    }
+};
+
+StoredLevels LevelsLikeStored(const FloatPixel& p, float alphaLevels) {
+    return {TruncateToInteger(p.r * 31.0f + 0.5f), TruncateToInteger(p.g * 63.0f + 0.5f),
+            TruncateToInteger(p.b * 31.0f + 0.5f), TruncateToInteger(p.a * alphaLevels + 0.5f)};
+}
+
 // Colour to R5G6B5 precision and alpha to the stored precision, as the format keeps them.
 FloatPixel QuantizeLikeStored(const FloatPixel& p, float alphaLevels) {
-    return {float(TruncateToInteger(p.r * 31.0f + 0.5f)) / 31.0f,
-            float(TruncateToInteger(p.g * 63.0f + 0.5f)) / 63.0f,
-            float(TruncateToInteger(p.b * 31.0f + 0.5f)) / 31.0f,
-            float(TruncateToInteger(p.a * alphaLevels + 0.5f)) / alphaLevels};
+    const StoredLevels levels = LevelsLikeStored(p, alphaLevels);
+    return {float(levels.r) / 31.0f, float(levels.g) / 63.0f, float(levels.b) / 31.0f,
+            float(levels.a) / alphaLevels};
 }
 
 class BlockCodec final : public FormatCodec {
@@ -63,8 +78,9 @@ class BlockCodec final : public FormatCodec {
         const FloatPixel* source = readBand_.get() + (row & 3) * bandWidth_ + (view_.box.left & 3);
         std::copy(source, source + width_, out);
         if (HasColorKey()) {
+            const StoredLevels key = LevelsLikeStored(ColorKey(), alphaLevels_);
             for (UINT x = 0; x < width_; ++x) {
-                if (QuantizeLikeStored(out[x], alphaLevels_) == ColorKey()) {
+                if (LevelsLikeStored(out[x], alphaLevels_) == key) {
                     out[x] = {0, 0, 0, 0};
                 }
             }

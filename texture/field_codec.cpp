@@ -157,7 +157,9 @@ struct FieldProgram {
     uint64_t readMask[4];
     uint64_t readSign[4];
     unsigned readShift[4];
-    float readScale[4];
+    // 2^n - 1 (unsigned) or 2^(n-1) (signed): reads divide by it, so a value reads as the float
+    // nearest to the quotient (a product with the rounded reciprocal can be one step off).
+    float readDivisor[4];
     float readConstant[4];
     uint64_t writeMask[4];
     unsigned writeShift[4];
@@ -175,7 +177,7 @@ constexpr FieldProgram Compile(const FieldLayout& layout) {
         p.readMask[c] = in.bits ? (uint64_t(1) << in.bits) - 1 : 0;
         p.readSign[c] = in.isSigned ? top : 0;
         p.readShift[c] = in.shift;
-        p.readScale[c] = in.bits ? 1.0f / (in.isSigned ? float(top) : float(p.readMask[c])) : 0;
+        p.readDivisor[c] = in.bits ? (in.isSigned ? float(top) : float(p.readMask[c])) : 1.0f;
         p.readConstant[c] = in.constant;
 
         const FieldTarget& out = layout.write[c];
@@ -209,7 +211,7 @@ template <unsigned N> void StorePixel(BYTE* p, uint64_t raw) {
 inline float ReadChannel(const FieldProgram& p, int c, uint64_t raw) {
     const uint64_t field = (raw >> p.readShift[c]) & p.readMask[c];
     const int64_t value = int64_t(field ^ p.readSign[c]) - int64_t(p.readSign[c]);
-    return float(value) * p.readScale[c] + p.readConstant[c];
+    return float(value) / p.readDivisor[c] + p.readConstant[c];
 }
 
 inline double WriteInput(FieldInput input, const FloatPixel& px) {

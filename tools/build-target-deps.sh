@@ -9,8 +9,12 @@ install="$deps/install"
 stamp="$install/.quenbrel-deps-v1"
 [ -f "$stamp" ] && exit 0
 
+# Progress goes to stderr, which the test command does not hide; the tools' output goes to logs.
+progress() { echo "build-target-deps: $*" >&2; }
+
 mkdir -p "$deps/src" "$deps/build"
 cd "$deps/src"
+progress "fetching the sources of libjpeg-turbo and libpng (apt-get source)"
 for pkg in libjpeg-turbo libpng1.6; do
   if ! ls ./*.orig.tar.* >/dev/null 2>&1 || ! ls | grep -q "^${pkg}_.*orig"; then
     apt-get source --tar-only "$pkg" >/dev/null 2>&1 || {
@@ -33,6 +37,7 @@ toolchain="$root/cmake/mingw-i686.cmake"
 common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX="$install" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
 
+progress "building libjpeg-turbo (log: $deps/jpeg-build.log)"
 jpeg_src=$(unpack libjpeg-turbo)
 cmake -S "$jpeg_src" -B "$deps/build/jpeg" "${common[@]}" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=ON \
@@ -41,6 +46,7 @@ cmake -S "$jpeg_src" -B "$deps/build/jpeg" "${common[@]}" \
 cmake --build "$deps/build/jpeg" --target install >"$deps/jpeg-build.log" 2>&1 \
   || { tail -50 "$deps/jpeg-build.log" >&2; exit 1; }
 
+progress "building libpng (log: $deps/png-build.log)"
 png_src=$(unpack libpng1.6)
 cmake -S "$png_src" -B "$deps/build/png" "${common[@]}" \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF \

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing Quenbrel needs on Debian 12, as root (or through sudo).
-# Idempotent: when everything is present it only checks and returns within a second or two.
+# Installs what building and testing Quenbrel needs on Debian 12. Steps that change the system
+# run as root (directly, or through sudo when it is there); when everything is present the script
+# only checks, needs no root and returns within a second or two.
+# QUENBREL_APT_DIR (default /etc/apt) lets the tests point it at a scratch copy of the sources.
 set -euo pipefail
 
 packages=(
@@ -20,8 +22,44 @@ packages=(
   xvfb xauth x11-utils imagemagick
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+apt_dir=${QUENBREL_APT_DIR:-/etc/apt}
+main_list="$apt_dir/sources.list"
+parts="$apt_dir/sources.list.d"
+
+# Runs a command as root; says how to get there when neither root nor sudo is at hand.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "setup: packages or package sources are missing and installing them needs root." >&2
+    echo "setup: run it once as root, for example: su - -c 'bash $(realpath "$0")'" >&2
+    exit 1
+  fi
+}
+
+# True when some enabled source, in the one-line form (sources.list, *.list) or in the deb822
+# form (*.sources), offers source packages: the entry this script writes counts like any other.
+has_deb_src() {
+  local one_line=("$main_list") deb822=()
+  local f
+  for f in "$parts"/*.list; do [ -f "$f" ] && one_line+=("$f"); done
+  for f in "$parts"/*.sources; do [ -f "$f" ] && deb822+=("$f"); done
+  grep -Eqs '^[[:space:]]*deb-src[[:space:]]' "${one_line[@]}" && return 0
+  [ ${#deb822[@]} -gt 0 ] && grep -Eqis '^Types:.*[[:space:]]deb-src([[:space:]]|$)' "${deb822[@]}"
+}
+
+# The deb-src counterpart of the machine's binary sources, in the form the machine uses.
+write_deb_src() {
+  if [ -f "$parts/debian.sources" ]; then
+    sed 's/^Types:.*/Types: deb-src/' "$parts/debian.sources" \
+      | as_root tee "$parts/quenbrel-deb-src.sources" >/dev/null
+  else
+    grep -E '^[[:space:]]*deb[[:space:]]' "$main_list" | sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' \
+      | as_root tee "$parts/quenbrel-deb-src.list" >/dev/null
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,30 +70,25 @@ done
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
+  as_root dpkg --add-architecture i386
   need_update=1
 fi
 
 # apt-get source needs deb-src entries for the same suites as the deb entries.
-src_list=/etc/apt/sources.list.d/quenbrel-deb-src.sources
-if [ ! -f "$src_list" ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ \
-   && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
-  else
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
-      | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/quenbrel-deb-src.list >/dev/null
-  fi
+if ! has_deb_src; then
+  echo "setup: adding deb-src entries for the machine's suites"
+  write_deb_src
   need_update=1
 fi
 
 if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
-  echo "setup: installing ${missing[*]:-(package lists only)}"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
+  echo "setup: reading the package lists"
+  as_root apt-get update -qq
   if [ ${#missing[@]} -gt 0 ]; then
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    echo "setup: installing ${missing[*]} and what they need (several minutes on a new machine;" \
+      "apt-get prints nothing meanwhile)"
+    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 fi
 echo "setup: all build and test packages present"

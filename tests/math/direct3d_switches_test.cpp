@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cpuid.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -110,9 +112,32 @@ TEST_F(Direct3DSwitches, SwitchesSteerTheFamilyChoice) {
     }
 }
 
-// This machine has MMX. The switch is looked up on every call, and once it has turned the test
-// off the answer stays off for the process; a REG_SZ switch is ignored.
+// The processor's own feature bits, read here without the library: leaf 1 EDX and, when the
+// processor has it, extended leaf 0x80000001 EDX.
+struct ProcessorBits {
+    bool mmx, sse, sse2, threeDNow;
+};
+
+ProcessorBits ReadProcessorBits() {
+    ProcessorBits bits = {};
+    unsigned a, b, c, d;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        bits.mmx = (d >> 23) & 1;
+        bits.sse = (d >> 25) & 1;
+        bits.sse2 = (d >> 26) & 1;
+    }
+    if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) {
+        bits.threeDNow = (d >> 31) & 1;
+    }
+    return bits;
+}
+
+// The switch is looked up on every call, and once it has turned the test off the answer stays
+// off for the process; a REG_SZ switch is ignored.
 TEST_F(Direct3DSwitches, DisableMmxTurnsTheMmxTestOff) {
+    if (!ReadProcessorBits().mmx) {
+        GTEST_SKIP() << "this processor has no MMX";
+    }
     SetRaw("DisableMMX", REG_SZ, "1", 2);
     EXPECT_TRUE(HasMmx());
     SetDword("DisableMMX", 0);
@@ -123,9 +148,19 @@ TEST_F(Direct3DSwitches, DisableMmxTurnsTheMmxTestOff) {
     EXPECT_FALSE(HasMmx());
 }
 
-TEST(ProcessorFeatures, ThisMachineOffersSseAndSse2ButNot3DNow) {
+TEST(ProcessorFeatures, SseAndSse2AreFoundWhereTheProcessorHasThem) {
+    const ProcessorBits bits = ReadProcessorBits();
+    if (!bits.sse || !bits.sse2) {
+        GTEST_SKIP() << "this processor lacks SSE or SSE2";
+    }
     EXPECT_TRUE(IsProcessorFeatureAvailable(kFeatureSse));
     EXPECT_TRUE(IsProcessorFeatureAvailable(kFeatureSse2));
+}
+
+TEST(ProcessorFeatures, ThreeDNowIsNotFoundWhereTheProcessorLacksIt) {
+    if (ReadProcessorBits().threeDNow) {
+        GTEST_SKIP() << "this processor has 3DNow!";
+    }
     EXPECT_FALSE(IsProcessorFeatureAvailable(kFeature3DNow));
 }
 

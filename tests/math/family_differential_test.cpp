@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -304,6 +305,64 @@ TEST_P(FamilyTest, EverySlotAgreesWithThePortableCode) {
         std::string failure = kSlotCheckers[slot](table, random);
         EXPECT_EQ(failure, "") << family.name << " slot " << slot;
     }
+}
+
+// Vectors whose squared length lies around the smallest normal float (2^-126), where the rule
+// turns from scaling to the zero vector: components of magnitude up to 2^-56 ... 2^-70, and the
+// two vectors on either side of the boundary. Planes keep a d of ordinary size.
+template <class V>
+std::string CompareTinyNormalize(V*(WINAPI* portable)(V*, const V*),
+                                 V*(WINAPI* variant)(V*, const V*), mathtest::Random& random) {
+    constexpr int kFloats = sizeof(V) / sizeof(float);
+    constexpr int kScaled = std::is_same_v<V, D3DXPLANE> ? 3 : kFloats;
+    std::vector<std::array<float, kFloats>> inputs;
+    inputs.push_back({});
+    inputs.back()[0] = std::ldexp(1.0f, -63); // squared length exactly 2^-126: zero vector
+    inputs.push_back({});
+    inputs.back()[0] = std::ldexp(1.0f + FLT_EPSILON, -63); // just above: scaled
+    for (int call = 0; call < kRandomCalls; ++call) {
+        std::array<float, kFloats> in;
+        const int exponent = -56 - int(random.Next() % 15);
+        for (int i = 0; i < kFloats; ++i) {
+            in[i] = i < kScaled ? std::ldexp(random.Uniform(-1.0f, 1.0f), exponent)
+                                : random.Uniform(-0.5f, 0.5f);
+        }
+        inputs.push_back(in);
+    }
+    for (const auto& in : inputs) {
+        V source, expected, actual;
+        std::memcpy(&source, in.data(), sizeof(V));
+        portable(&expected, &source);
+        variant(&actual, &source);
+        const float* e = reinterpret_cast<const float*>(&expected);
+        const float* a = reinterpret_cast<const float*>(&actual);
+        for (int i = 0; i < kFloats; ++i) {
+            // The zero vector is exact: a tiny copy or a tiny rest of it is a different case.
+            if ((e[i] == 0.0f) != (a[i] == 0.0f) || !Close(a[i], e[i])) {
+                std::ostringstream where;
+                where << "input component 0 " << std::hexfloat << in[0] << ": float " << i << " is "
+                      << a[i] << ", portable " << e[i];
+                return where.str();
+            }
+        }
+    }
+    return std::string();
+}
+
+TEST_P(FamilyTest, NormalisationsAgreeOnTinyVectors) {
+    const Family& family = GetParam();
+    if (family.requiredFeature != 0 && !IsProcessorFeatureAvailable(family.requiredFeature)) {
+        GTEST_SKIP() << family.name << " does not run on this processor";
+    }
+    MathTable table = PortableMathTable;
+    family.install(&table);
+    mathtest::Random random(7);
+    const MathTable& p = PortableMathTable;
+    EXPECT_EQ(CompareTinyNormalize(p.Vec2Normalize, table.Vec2Normalize, random), "");
+    EXPECT_EQ(CompareTinyNormalize(p.Vec3Normalize, table.Vec3Normalize, random), "");
+    EXPECT_EQ(CompareTinyNormalize(p.Vec4Normalize, table.Vec4Normalize, random), "");
+    EXPECT_EQ(CompareTinyNormalize(p.QuaternionNormalize, table.QuaternionNormalize, random), "");
+    EXPECT_EQ(CompareTinyNormalize(p.PlaneNormalize, table.PlaneNormalize, random), "");
 }
 
 // Every portable operation, and every slot of every family, gives the same result when it

@@ -539,6 +539,8 @@ TEST(PortableVectors, Vec2AndVec4NormalizeFollowTheRule) {
         {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}},
         {{0, 3, 0, 4}, {0, 0.6f, 0, 0.8f}},
         {{1e-20f, 0, 0, 1e-20f}, {0, 0, 0, 0}},
+        {{0, 0x1p-63f, 0, 0}, {0, 0, 0, 0}},        // squared exactly the smallest normal
+        {{0, 0x1.000002p-63f, 0, 0}, {0, 1, 0, 0}}, // one step above it: scaled
     };
     for (const Case& c : cases) {
         D3DXVECTOR4 out;
@@ -547,11 +549,17 @@ TEST(PortableVectors, Vec2AndVec4NormalizeFollowTheRule) {
         P.Vec4Normalize(&out, &c.in);
         P.QuaternionNormalize(&q, &qin);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR((&out.x)[i], (&c.expected.x)[i], 1e-7);
+            const float expected = (&c.expected.x)[i];
+            // Zero is exact: a tiny input passed through is not the zero vector.
+            if (expected == 0.0f) {
+                EXPECT_EQ((&out.x)[i], 0.0f) << std::hexfloat << c.in.x << " " << c.in.y;
+            } else {
+                EXPECT_NEAR((&out.x)[i], expected, 1e-7);
+            }
             EXPECT_EQ((&q.x)[i], (&out.x)[i]);
         }
     }
-    const D3DXVECTOR2 v(3, 4), zero(0, 0), unit(0, -1);
+    const D3DXVECTOR2 v(3, 4), zero(0, 0), unit(0, -1), tiny(1e-20f, 1e-20f);
     D3DXVECTOR2 out;
     P.Vec2Normalize(&out, &v);
     EXPECT_NEAR(out.x, 0.6f, 1e-7);
@@ -560,6 +568,8 @@ TEST(PortableVectors, Vec2AndVec4NormalizeFollowTheRule) {
     EXPECT_EQ(out, zero);
     P.Vec2Normalize(&out, &unit);
     EXPECT_EQ(out, unit);
+    P.Vec2Normalize(&out, &tiny);
+    EXPECT_EQ(out, zero);
 }
 
 TEST(PortableVectors, ProjectAndUnprojectAreInverse) {

@@ -101,13 +101,23 @@ TEST(Vec3Normalize, TheNormalisationRule) {
         {{nearlyUnit, 0, 0}, {nearlyUnit, 0, 0}}, // copied, not rescaled
         {{1e-20f, 1e-20f, 0}, {0, 0, 0}},         // squared length below the smallest normal
         {{1e-18f, 0, 0}, {1, 0, 0}},              // squared 1e-36: still scaled
+        {{0x1p-63f, 0, 0}, {0, 0, 0}},            // squared exactly the smallest normal
+        {{0x1.000002p-63f, 0, 0}, {1, 0, 0}},     // one step above it: scaled
+    };
+    // A zero expected component is exact: a tiny vector passed through is not the zero vector.
+    auto expectComponent = [](float actual, float expected, const D3DXVECTOR3& in) {
+        if (expected == 0.0f) {
+            EXPECT_EQ(actual, 0.0f) << std::hexfloat << in.x << " " << in.y << " " << in.z;
+        } else {
+            EXPECT_NEAR(actual, expected, 2 * FLT_EPSILON) << in.x << " " << in.y << " " << in.z;
+        }
     };
     for (const Case& c : cases) {
         D3DXVECTOR3 out(9, 9, 9);
         EXPECT_EQ(D3DXVec3Normalize(&out, &c.in), &out);
-        EXPECT_NEAR(out.x, c.expected.x, 2 * FLT_EPSILON) << c.in.x << " " << c.in.y;
-        EXPECT_NEAR(out.y, c.expected.y, 2 * FLT_EPSILON);
-        EXPECT_NEAR(out.z, c.expected.z, 2 * FLT_EPSILON);
+        expectComponent(out.x, c.expected.x, c.in);
+        expectComponent(out.y, c.expected.y, c.in);
+        expectComponent(out.z, c.expected.z, c.in);
         D3DXVECTOR3 inPlace = c.in;
         D3DXVec3Normalize(&inPlace, &inPlace);
         EXPECT_EQ(inPlace, out);

@@ -2,10 +2,17 @@
 // the C runtime's rand() over long runs (the invariants the rules promise).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#if defined(_WIN32) && defined(__i386__)
+#include <float.h>
+#endif
 
 #include "scene/random_generators.h"
 
@@ -59,6 +66,13 @@ const PickerCase kPickerCases[] = {
     {"third occurrence in ten, n 10", 10, 2, {8, 0, 5, 9, 2, 5, 7, 1, 3}, 5, false},
     {"fourth occurrence in ten, n 6", 6, 2, {2, 0, 2, 5, 1, 2, 4, 0, 3}, 2, false},
     {"fifth occurrence in ten, n 6", 6, 2, {2, 2, 2, 5, 1, 2, 4, 0, 3}, 2, true},
+    // The frequency limit at the edges of its ranges: 3 from n 8 up, 4 for n 5 to 7.
+    {"fourth occurrence in ten, n 8", 8, 2, {5, 0, 5, 7, 2, 5, 1, 3, 6}, 5, true},
+    {"third occurrence in ten, n 8", 8, 2, {4, 0, 5, 7, 2, 5, 1, 3, 6}, 5, false},
+    {"fifth occurrence in ten, n 7", 7, 2, {2, 2, 0, 2, 5, 2, 4, 0, 3}, 2, true},
+    {"fourth occurrence in ten, n 7", 7, 2, {6, 2, 0, 2, 5, 2, 4, 0, 3}, 2, false},
+    {"fifth occurrence in ten, n 5", 5, 2, {1, 1, 0, 1, 4, 1, 3, 0, 2}, 1, true},
+    {"fourth occurrence in ten, n 5", 5, 2, {4, 1, 0, 1, 4, 1, 3, 0, 2}, 1, false},
     {"fifth occurrence in ten, n 4", 4, 2, {2, 2, 2, 0, 1, 2, 0, 1, 3}, 2, false},
     {"sixth occurrence in ten, n 4", 4, 2, {2, 2, 2, 2, 1, 2, 0, 1, 3}, 2, true},
     {"falling steps of one, third value", 10, 2, {0, 9, 2, 8, 1, 0, 9, 7, 6}, 5, true},
@@ -151,6 +165,188 @@ TEST(RandomPicker, RandOutputKeepsEveryPromiseOverALongRun) {
     EXPECT_GT(results.size(), 19000u);
 }
 
+// The x87 unit's precision field, set for the length of a test: the generators must give the
+// same floats at start-up (extended), after a Direct3D device lowered it (single) and in
+// between. Machines without an x87 unit in use have nothing to set.
+struct FloatPrecision {
+    const char* name;
+    unsigned control; // 0: leave as started
+};
+#if defined(_WIN32) && defined(__i386__)
+const FloatPrecision kPrecisions[] = {
+    {"AsStarted", 0}, {"Single", _PC_24}, {"Double", _PC_53}, {"Extended", _PC_64}};
+class PrecisionScope {
+  public:
+    explicit PrecisionScope(unsigned control) : saved_(_controlfp(0, 0)) {
+        if (control != 0) {
+            _controlfp(control, _MCW_PC);
+        }
+    }
+    ~PrecisionScope() { _controlfp(saved_, _MCW_PC); }
+
+  private:
+    unsigned saved_;
+};
+#else
+const FloatPrecision kPrecisions[] = {{"AsStarted", 0}};
+struct PrecisionScope {
+    explicit PrecisionScope(unsigned) {}
+};
+#endif
+
+uint32_t Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+// The float nearest to num / den, ties to even, by long division in integers alone (so the
+// processor's float settings cannot touch it). num < 2^24 x den and den < 2^62.
+float NearestFloat(uint64_t num, uint64_t den) {
+    uint64_t mantissa = num / den;
+    uint64_t rest = num % den;
+    int exponent = 0;
+    // 24 significant bits and one more to round with.
+    while (mantissa < (uint64_t{1} << 24)) {
+        rest *= 2;
+        mantissa = mantissa * 2 + (rest >= den ? 1 : 0);
+        rest -= rest >= den ? den : 0;
+        --exponent;
+        if (mantissa == 0 && exponent < -200) {
+            return 0.0f;
+        }
+    }
+    const bool roundBit = (mantissa & 1) != 0;
+    mantissa >>= 1;
+    ++exponent;
+    if (roundBit && (rest != 0 || (mantissa & 1) != 0)) {
+        ++mantissa;
+    }
+    return std::ldexp(static_cast<float>(mantissa), exponent);
+}
+
+// A float of [0, 16) with a step of at least 2^-40, as a count of 2^-40.
+uint64_t InUnitsOf2ToMinus40(float f) {
+    return static_cast<uint64_t>(std::ldexp(static_cast<double>(f), 40));
+}
+
+// The candidate as the rule defines it, in exact arithmetic: the fraction rand() x 2^-15 x
+// (1 + 2^-14), the sum with the integer part and a tenth of that sum, each rounded to the
+// nearest float; at most 1.
+float ReferenceCandidate(int k, int r) {
+    const float fraction = NearestFloat(uint64_t(r) * 16385, uint64_t{1} << 29);
+    const uint64_t unit = uint64_t{1} << 40;
+    const float sum = NearestFloat(uint64_t(k) * unit + InUnitsOf2ToMinus40(fraction), unit);
+    const float v = NearestFloat(InUnitsOf2ToMinus40(sum), 10 * unit);
+    return v > 1.0f ? 1.0f : v;
+}
+
+struct CandidateCase {
+    int k;
+    int r;
+    uint32_t bits;
+};
+
+// Worked out with exact rational arithmetic, one rounding to float per step. (0, 1025) is a tie
+// in the fraction that a constant a little above 2^-15 x (1 + 2^-14) rounds up; (1, 16399) is a
+// fraction that extended precision carries into the sum unrounded.
+const CandidateCase kCandidateCases[] = {
+    {0, 0, 0x00000000},     {0, 1, 0x364CD000},     {0, 1025, 0x3B4D0333},  {1, 16399, 0x3E19A666},
+    {5, 16384, 0x3F0CCD00}, {3, 12345, 0x3EACE3E6}, {7, 30000, 0x3F4AA391}, {8, 32767, 0x3F66669A},
+    {9, 32760, 0x3F7FFECD}, {9, 32766, 0x3F800000}, {9, 32767, 0x3F800000},
+};
+
+class SmoothRandomValues : public testing::TestWithParam<FloatPrecision> {};
+
+TEST_P(SmoothRandomValues, MatchTheWorkedOutBits) {
+    const PrecisionScope precision(GetParam().control);
+    for (const CandidateCase& c : kCandidateCases) {
+        EXPECT_EQ(Bits(SmoothRandom::Candidate(c.k, c.r)), c.bits) << "k " << c.k << " r " << c.r;
+        EXPECT_EQ(Bits(ReferenceCandidate(c.k, c.r)), c.bits) << "reference, k " << c.k;
+    }
+}
+
+TEST_P(SmoothRandomValues, MatchExactArithmeticForEveryIntegerPartAndRandValue) {
+    const PrecisionScope precision(GetParam().control);
+    int mismatches = 0;
+    for (int k = 0; k < 10; ++k) {
+        for (int r = 0; r <= 0x7FFF; ++r) {
+            const float got = SmoothRandom::Candidate(k, r);
+            const float want = ReferenceCandidate(k, r);
+            if (Bits(got) != Bits(want) && ++mismatches <= 5) {
+                ADD_FAILURE() << "k " << k << " r " << r << ": " << std::hexfloat << got
+                              << " instead of " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Next() goes through the same candidate: one scripted draw, no rejection.
+TEST_P(SmoothRandomValues, NextReturnsTheCandidateBits) {
+    const PrecisionScope precision(GetParam().control);
+    for (const CandidateCase& c : kCandidateCases) {
+        ScriptedSource script{{c.k, c.r}};
+        SmoothRandom smooth(script.AsSource());
+        const int settled[10] = {0, 9, 2, 7, 4, 1, 8, 3, 6, 5};
+        std::copy(settled, settled + 10, smooth.picker.history);
+        smooth.picker.maxRun = 2;
+        // A history that no candidate in [0, 1] can be too close to, too flat with or extend.
+        const float apart[5] = {0.0f, 9.0f, -9.0f, 9.0f, -9.0f};
+        std::copy(apart, apart + 5, smooth.history);
+        EXPECT_EQ(Bits(smooth.Next()), c.bits) << "k " << c.k << " r " << c.r;
+        EXPECT_EQ(script.drawn, 2u);
+    }
+}
+
+float FromBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+// A candidate whose difference with the previous value lies on the other side of its bound
+// once rounded to float, as the rules require.
+struct DifferenceCase {
+    const char* what;
+    int k, r;              // the candidate
+    uint32_t previousBits; // F4
+    float f1, f2, f3;
+    bool refused;
+};
+
+const DifferenceCase kDifferenceCases[] = {
+    // v = 0x3CF5C3D6, F4 = v - 21474837 x 2^-30: exactly 0.02000000048, a tie that rounds to the
+    // float below 0.02, so the candidate is too close.
+    {"too close once rounded", 0, 9830, 0x3C23D997, 0.5f, 0.2f, 0.9f, true},
+    // v = 0x3DF5C3D6, F4 = v - 53687091 x 2^-29: just under 0.1, rounded to the float above it,
+    // so F3 within 0.1 of both does not make the stretch flat.
+    {"not flat once rounded", 1, 6554, 0x3CA3DC25, 0.9f, 0.5f, 0.07f, false},
+};
+
+TEST_P(SmoothRandomValues, CompareRoundedDifferences) {
+    const PrecisionScope precision(GetParam().control);
+    for (const DifferenceCase& c : kDifferenceCases) {
+        // The candidate, then 0.7 should it be refused.
+        ScriptedSource script{{c.k, c.r, 7, 0}};
+        SmoothRandom smooth(script.AsSource());
+        const int settled[10] = {0, 9, 2, 7, 4, 1, 8, 3, 6, 5};
+        std::copy(settled, settled + 10, smooth.picker.history);
+        smooth.picker.maxRun = 2;
+        const float history[5] = {0.0f, c.f1, c.f2, c.f3, FromBits(c.previousBits)};
+        std::copy(history, history + 5, smooth.history);
+        const float want =
+            c.refused ? SmoothRandom::Candidate(7, 0) : SmoothRandom::Candidate(c.k, c.r);
+        EXPECT_EQ(Bits(smooth.Next()), Bits(want)) << c.what;
+        EXPECT_EQ(script.drawn, c.refused ? 4u : 2u) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFloatPrecision, SmoothRandomValues, testing::ValuesIn(kPrecisions),
+                         [](const testing::TestParamInfo<FloatPrecision>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // SmoothRandom: the picker is given a settled history so that the integer parts used below are
 // accepted at once; each test then scripts integer part and fraction pairs.
 class SmoothRandomRules : public testing::Test {
@@ -173,27 +369,19 @@ class SmoothRandomRules : public testing::Test {
     SmoothRandom smooth;
 };
 
-TEST_F(SmoothRandomRules, BuildsTheValueFromIntegerPartAndFraction) {
-    SetHistory(0.9f, 0.3f, 0.1f, 0.4f);
-    script.values = {5, 16384};
-    // 16384 x 2^-15 x (1 + 2^-14) = 0.5 + 2^-15, so (5 + 0.500031) x 0.1.
-    EXPECT_NEAR(smooth.Next(), 0.5500031f, 1e-6f);
-    EXPECT_EQ(script.drawn, 2u);
-    EXPECT_FALSE(smooth.retrying);
-}
-
 TEST_F(SmoothRandomRules, CapsAtExactlyOne) {
     SetHistory(0.9f, 0.3f, 0.1f, 0.4f);
     script.values = {9, 32767};
     EXPECT_EQ(smooth.Next(), 1.0f);
     EXPECT_EQ(smooth.history[4], 1.0f);
+    EXPECT_FALSE(smooth.retrying);
 }
 
 TEST_F(SmoothRandomRules, RejectsAValueTooCloseToThePreviousOne) {
     SetHistory(0.9f, 0.3f, 0.1f, 0.4f);
     // 0.4 + 0.0153 is within 0.02 of 0.4: refused; 0.75 follows.
     script.values = {4, 500, 7, 16384};
-    EXPECT_NEAR(smooth.Next(), 0.7500031f, 1e-6f);
+    EXPECT_EQ(smooth.Next(), SmoothRandom::Candidate(7, 16384));
     EXPECT_EQ(script.drawn, 4u);
 }
 
@@ -201,20 +389,20 @@ TEST_F(SmoothRandomRules, RejectsAFlatStretch) {
     SetHistory(0.9f, 0.2f, 0.5f, 0.55f);
     // 0.48 sits within 0.1 of both 0.5 and 0.55, which are within 0.1 of each other.
     script.values = {4, 26214, 8, 0};
-    EXPECT_NEAR(smooth.Next(), 0.8f, 1e-6f);
+    EXPECT_EQ(smooth.Next(), SmoothRandom::Candidate(8, 0));
     EXPECT_EQ(script.drawn, 4u);
 }
 
 TEST_F(SmoothRandomRules, RejectsTheFifthValueOfAMonotonicRun) {
     SetHistory(0.1f, 0.3f, 0.5f, 0.7f);
     script.values = {9, 16384, 2, 0};
-    EXPECT_NEAR(smooth.Next(), 0.2f, 1e-6f);
+    EXPECT_EQ(smooth.Next(), SmoothRandom::Candidate(2, 0));
     EXPECT_EQ(script.drawn, 4u);
 
     SetHistory(0.9f, 0.7f, 0.5f, 0.3f);
     script.values = {1, 0, 8, 0};
     script.drawn = 0;
-    EXPECT_NEAR(smooth.Next(), 0.8f, 1e-6f);
+    EXPECT_EQ(smooth.Next(), SmoothRandom::Candidate(8, 0));
     EXPECT_EQ(script.drawn, 4u);
 }
 
@@ -228,13 +416,13 @@ TEST_F(SmoothRandomRules, ReturnsTheLastCandidateAfterFiftyRejections) {
 
 TEST(SmoothRandom, FirstDrawAfterConstructionRefusesARepeatedIntegerPart) {
     // The picker's initial history ends in 5 and allows no repeat for the first draw only.
-    ScriptedSource script{{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,     5, 5,    5,
-                           5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,     5, 5,    5,
-                           5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 16384, 2, 16384}};
+    std::vector<int> values(50, 5);
+    values.insert(values.end(), {16384, 2, 16384});
+    ScriptedSource script{values};
     SmoothRandom smooth(script.AsSource());
     // Fifty refused fives, then 0.55 is accepted (0.6 before it is far enough, the history is
     // mixed).
-    EXPECT_NEAR(smooth.Next(), 0.5500031f, 1e-6f);
+    EXPECT_EQ(smooth.Next(), SmoothRandom::Candidate(5, 16384));
     EXPECT_EQ(script.drawn, 51u);
     EXPECT_EQ(smooth.picker.maxRun, 2u);
 }

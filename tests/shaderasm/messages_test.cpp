@@ -92,6 +92,13 @@ const MessageCase kLexerCases[] = {
     {"bare_line_directive",
      "vs.1.1\n#line\nnop",
      {E(2, "preprocessor directives are not supported")}},
+    // Carriage returns before the line feeds change nothing.
+    {"bare_line_directive_with_crlf",
+     "vs.1.1\r\n#line\r\nnop\r\n",
+     {E(2, "preprocessor directives are not supported")}},
+    {"line_directive_with_crlf",
+     "vs.1.1\r\n#line 40 \"x.vsh\"\r\nmov r0, q0\r\n",
+     {"x.vsh(40) : (Assembly Error) invalid register 'q0'"}},
     {"open_block_comment", "vs.1.1\nnop\n/* open\n", {E(4, "comment extends past end-of-file")}},
     {"line_directive_names_file_and_line",
      "vs.1.1\n#line 40 \"x.vsh\"\nmov r0, q0",
@@ -151,6 +158,15 @@ const MessageCase kSemanticCases[] = {
     {"invalid_constants",
      "vs.1.1\ndef r0, 1, 1, 1, 1\ndef c[a0.x], 1, 1, 1, 1\nnop",
      {E(2, "invalid constant"), E(3, "invalid constant")}},
+    // Output and input registers are not constants either.
+    {"output_and_input_registers_cannot_be_defined",
+     "vs.1.1\ndef oT0, 1, 1, 1, 1\ndef oPos, 1, 1, 1, 1\ndef oD0, 1, 1, 1, 1\ndef v0, 1, 1, 1, "
+     "1\nnop",
+     {E(2, "invalid constant"), E(3, "invalid constant"), E(4, "invalid constant"),
+      E(5, "invalid constant")}},
+    {"pixel_registers_cannot_be_defined",
+     "ps.1.4\ndef t0, 1, 1, 1, 1\ndef v0, 1, 1, 1, 1\ndef r0, 1, 1, 1, 1\nnop",
+     {E(2, "invalid constant"), E(3, "invalid constant"), E(4, "invalid constant")}},
     {"constant_with_modifier_cannot_be_defined",
      "ps.1.1\ndef c0_bx2, 1, 1, 1, 1\nnop",
      {E(2, "invalid constant")}},
@@ -160,9 +176,14 @@ const MessageCase kSemanticCases[] = {
     {"complement_with_modifier",
      "ps.1.1\nmov r0, 1-r1_bx2",
      {E(2, "complement cannot be used with other modifiers")}},
-    {"negated_divide",
-     "ps.1.4\ntexld r0, -t1_dz",
-     {E(2, "negate and divide modifiers cannot be combined")}},
+    // Both divide modifiers, under both spellings, in both texture instructions; each message
+    // names the line of the token after the source, as below.
+    {"negated_divide_modifiers",
+     "ps.1.4\ntexld r0, -t1_dz\ntexld r0, -t1_db\ntexcrd r0.rgb, -t1_dw\ntexcrd r0.rgb, -t1_da",
+     {E(3, "negate and divide modifiers cannot be combined"),
+      E(4, "negate and divide modifiers cannot be combined"),
+      E(5, "negate and divide modifiers cannot be combined"),
+      E(5, "negate and divide modifiers cannot be combined")}},
     // Source checks run once the token after the source has been read, so they name its line.
     {"constant_modifiers_in_1_4",
      "ps.1.4\nmov r0, -c0\nmov r0, c0_bx2\nmov r0, 1-c0",

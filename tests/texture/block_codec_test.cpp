@@ -108,6 +108,25 @@ TEST(BlockCodecRead, ColourKeyComparesStoredPrecision) {
     EXPECT_TRUE(SamePixel(rows[3], {1 / 31.0f, 1 / 63.0f, 1 / 31.0f, 1}));
 }
 
+TEST(BlockCodecRead, ColourKeyComparesFourBitAlpha) {
+    // DXT2 and DXT3 keep alpha in 4 bits. Black colour (color0 = color1 = 0, indices 0); alpha
+    // nibbles 8, 7, 15, 15, ... Key 0x80000000: black with alpha 128/255, which the format
+    // stores as nibble 8 (128/255 x 15 + 0.5 = 8.03). So texel 0 (alpha 8/15 = 136/255) is keyed
+    // although its alpha differs from the key's 8-bit alpha; texels 1 and 2 are not.
+    for (D3DFORMAT format : {D3DFMT_DXT2, D3DFMT_DXT3}) {
+        BlockSurface surface(format, 4, 4);
+        const BYTE block[16] = {0x78, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        std::memcpy(surface.bytes.data(), block, 16);
+        SurfaceView view = surface.View();
+        view.colorKey = 0x80000000;
+        const std::vector<FloatPixel> rows = ReadRows(view);
+        EXPECT_TRUE(SamePixel(rows[0], {0, 0, 0, 0})) << "format " << format;
+        EXPECT_TRUE(SamePixel(rows[1], {0, 0, 0, 7 / 15.0f})) << "format " << format;
+        EXPECT_TRUE(SamePixel(rows[2], {0, 0, 0, 1})) << "format " << format;
+    }
+}
+
 TEST(BlockCodecWrite, UnalignedBoxKeepsTexelsOutsideIt) {
     // 12 x 12 black DXT5 surface; white is written into the box (2, 1) - (7, 6). Every block
     // then holds at most black and white, which the encoder stores exactly.
@@ -176,6 +195,40 @@ TEST(BlockCodecWrite, SmallSurfacesRepeatTheirTexelsAcrossTheBlock) {
     }
 }
 
+TEST(BlockCodecWrite, ThreeTexelSidesAreNotRepeated) {
+    // Sizes of 3 take the fill mask 3: nothing is repeated, and the block's texels beyond the
+    // surface keep what the surface held (black here) while the 3 x 3, 3 x 1 and 1 x 3 texels
+    // on the surface take the checker.
+    const SmallSurfaceCase cases[] = {{3, 3}, {3, 1}, {1, 3}, {3, 4}};
+    for (const SmallSurfaceCase& c : cases) {
+        for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+            BlockSurface surface(format, c.width, c.height);
+            surface.Fill({0, 0, 0, 1});
+            std::vector<FloatPixel> checker;
+            for (UINT y = 0; y < c.height; ++y) {
+                for (UINT x = 0; x < c.width; ++x) {
+                    const float v = float((x + y + 1) & 1);
+                    checker.push_back({v, v, v, 1});
+                }
+            }
+            WriteRows(surface.View(), checker);
+            // A side of 1 still repeats its one texel.
+            const unsigned wm = c.width == 1 ? 0 : 3;
+            const unsigned hm = c.height == 1 ? 0 : 3;
+            for (UINT y = 0; y < 4; ++y) {
+                for (UINT x = 0; x < 4; ++x) {
+                    const UINT sx = x & wm, sy = y & hm;
+                    const bool onSurface = sx < c.width && sy < c.height;
+                    const float v = onSurface ? float((sx + sy + 1) & 1) : 0.0f;
+                    EXPECT_TRUE(SamePixel(surface.Texel(x, y), {v, v, v, 1}))
+                        << c.width << " x " << c.height << " format " << format << " texel " << x
+                        << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(BlockCodecWrite, VolumeSlicesAreAddressedThroughTheSlicePitch) {
     // Two slices of one DXT1 block each, red and blue; the box holds slice 1 only.
     const BYTE slices[16] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0,
@@ -194,15 +247,20 @@ TEST(BlockCodecWrite, VolumeSlicesAreAddressedThroughTheSlicePitch) {
 }
 
 TEST(BlockCodecWrite, ConvertsFromSignedSources) {
-    // A signed colour source's 0 is mid grey once converted: (0 + 1) / 2.
+    // A signed colour source's 0 is mid grey once converted: (0 + 1) / 2, stored as the nearest
+    // 5-6-5 grey (within a step). Unconverted it would be black.
     BlockSurface surface(D3DFMT_DXT5, 4, 4);
     std::unique_ptr<FormatCodec> codec = CreateFormatCodec(surface.View());
     ASSERT_TRUE(codec->PairWithSource(NumericKind::SignedColor));
-    const std::vector<FloatPixel> zero(4, FloatPixel{-1, -1, -1, 1});
+    const std::vector<FloatPixel> zero(4, FloatPixel{0, 0, 0, 1});
     for (UINT y = 0; y < 4; ++y) {
         codec->WriteRow(y, 0, zero.data());
     }
-    EXPECT_TRUE(SamePixel(surface.Texel(2, 2), {0, 0, 0, 1}));
+    const FloatPixel grey = surface.Texel(2, 2);
+    EXPECT_NEAR(grey.r, 0.5f, 1.0f / 31);
+    EXPECT_NEAR(grey.g, 0.5f, 1.0f / 63);
+    EXPECT_NEAR(grey.b, 0.5f, 1.0f / 31);
+    EXPECT_EQ(grey.a, 1.0f) << "alpha is not converted for a signed colour source";
 }
 
 } // namespace

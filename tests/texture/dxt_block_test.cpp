@@ -29,6 +29,14 @@ TEST(DxtDecode, Dxt1ColourModes) {
     for (int t = 0; t < 16; ++t) {
         ExpectTexel(out[t], {1, 0, 0, 1}, "equal colours", t);
     }
+    // The same colours with indices 0, 1, 2, 3 in each row: equal colours choose the
+    // three-colour mode, so index 3 is transparent black while 0, 1 and 2 are red.
+    const BYTE redEveryIndex[8] = {0x00, 0xF8, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
+    DecodeBlockDxt1(out, redEveryIndex);
+    for (int t = 0; t < 16; ++t) {
+        const FloatPixel expected = t % 4 == 3 ? FloatPixel{0, 0, 0, 0} : FloatPixel{1, 0, 0, 1};
+        ExpectTexel(out[t], expected, "equal colours, every index", t);
+    }
     // color0 = 0x0000 < color1 = 0xFFFF, index 3 everywhere: transparent black.
     const BYTE transparent[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     DecodeBlockDxt1(out, transparent);

@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -86,6 +87,48 @@ const ReadCase kReadCases[] = {
 TEST(FormatCodecRead, StoredFieldsBecomeIntermediateValues) {
     for (const ReadCase& c : kReadCases) {
         ExpectPixelNear(ReadOnePixel(c.format, c.bytes, c.stored), c.expected, 1e-6f, c.name);
+    }
+}
+
+struct FieldCase {
+    const char* name;
+    D3DFORMAT format;
+    unsigned bytes;
+    unsigned shift;
+    unsigned bits;
+    float FloatPixel::*channel;
+};
+
+// One unsigned field of each width the formats use.
+const FieldCase kFieldCases[] = {
+    {"A8R8G8B8 red", D3DFMT_A8R8G8B8, 4, 16, 8, &FloatPixel::r},
+    {"R5G6B5 red", D3DFMT_R5G6B5, 2, 11, 5, &FloatPixel::r},
+    {"R5G6B5 green", D3DFMT_R5G6B5, 2, 5, 6, &FloatPixel::g},
+    {"A4R4G4B4 alpha", D3DFMT_A4R4G4B4, 2, 12, 4, &FloatPixel::a},
+    {"R3G3B2 red", D3DFMT_R3G3B2, 1, 5, 3, &FloatPixel::r},
+    {"R3G3B2 blue", D3DFMT_R3G3B2, 1, 0, 2, &FloatPixel::b},
+    {"A1R5G5B5 alpha", D3DFMT_A1R5G5B5, 2, 15, 1, &FloatPixel::a},
+    {"A2B10G10R10 green", D3DFMT_A2B10G10R10, 4, 10, 10, &FloatPixel::g},
+    {"G16R16 green", D3DFMT_G16R16, 4, 16, 16, &FloatPixel::g},
+    {"L6V5U5 luminance", D3DFMT_L6V5U5, 2, 10, 6, &FloatPixel::a},
+};
+
+// Every value v of an n-bit field reads as the float nearest to v / (2^n - 1): the quotient,
+// not a product with a rounded reciprocal. Quotients of integers below 2^16 repeat their bits with
+// a period of n, so rounding the double quotient to float gives that same nearest float.
+TEST(FormatCodecRead, UnsignedFieldsAreDividedByTheirMaximum) {
+    for (const FieldCase& c : kFieldCases) {
+        const uint64_t maximum = (uint64_t(1) << c.bits) - 1;
+        int mismatches = 0;
+        for (uint64_t v = 0; v <= maximum; ++v) {
+            const float read = ReadOnePixel(c.format, c.bytes, v << c.shift).*c.channel;
+            const float quotient = static_cast<float>(double(v) / double(maximum));
+            if (read != quotient && ++mismatches <= 3) {
+                ADD_FAILURE() << c.name << ": " << v << " reads as " << std::hexfloat << read
+                              << " instead of " << quotient;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
     }
 }
 
@@ -294,8 +337,9 @@ TEST(FormatCodecKinds, RowsAreConvertedWhenSourceAndDestinationKindsDiffer) {
          0x81000000},
         // Signed colour to unsigned: -1 -> 0, 1 -> 1, 0 -> 0.5 (128); alpha copied.
         {"V8U8 to A8R8G8B8", D3DFMT_V8U8, D3DFMT_A8R8G8B8, 4, {-1, 1, 0, 1}, 0xFF00FF80},
-        // Signed colour to signed all: only alpha changes, 1 -> 1 (127).
-        {"V8U8 to Q8W8V8U8", D3DFMT_V8U8, D3DFMT_Q8W8V8U8, 4, {0, 0, 0, 1}, 0x7F000000},
+        // Signed colour to signed all: only alpha changes, 0.75 -> 0.5 -> 64.5 -> 64 (0x40);
+        // unconverted it would be 96 (0x60).
+        {"V8U8 to Q8W8V8U8", D3DFMT_V8U8, D3DFMT_Q8W8V8U8, 4, {0, 0, 0, 0.75f}, 0x40000000},
         // Signed all to signed colour: alpha -1 -> 0.
         {"Q8W8V8U8 to X8L8V8U8", D3DFMT_Q8W8V8U8, D3DFMT_X8L8V8U8, 4, {0, 0, 0, -1}, 0x00000000},
     };
@@ -374,23 +418,25 @@ TEST(FormatCodecBox, SlicesAreAddressedThroughTheSlicePitch) {
 }
 
 TEST(PaletteCodec, ReadsEntriesAndWritesTheNearestLowestIndex) {
-    // Green everywhere except four reds; entries 10 and 20 are equally near to red 15 / 255.
+    // Green everywhere except four reds; entries 10 and 20 are the same red, so they are equally
+    // near to any pixel, in any precision.
     PALETTEENTRY palette[256];
     for (int i = 0; i < 256; ++i) {
         palette[i] = {0, 255, 0, 255};
     }
     palette[3] = {3, 0, 0, 255};
     palette[10] = {20, 0, 0, 255};
-    palette[20] = {10, 0, 0, 255};
+    palette[20] = {20, 0, 0, 255};
     palette[200] = {200, 0, 0, 255};
     BYTE memory[4] = {3, 20, 0, 0};
     SurfaceView view = MakeView(D3DFMT_P8, memory, 4, 2, 1);
     view.palette = palette;
     const std::vector<FloatPixel> read = ReadRows(view);
     ExpectPixelNear(read[0], {3 * k1_255, 0, 0, 1}, 1e-6f, "entry 3");
-    ExpectPixelNear(read[1], {10 * k1_255, 0, 0, 1}, 1e-6f, "entry 20");
+    ExpectPixelNear(read[1], {20 * k1_255, 0, 0, 1}, 1e-6f, "entry 20");
 
-    WriteRows(view, {{15 * k1_255, 0, 0, 1}, {200 * k1_255, 0, 0, 1}});
+    // Red 18/255 lies nearest to the tied entries 10 and 20: the lower index wins.
+    WriteRows(view, {{18 * k1_255, 0, 0, 1}, {200 * k1_255, 0, 0, 1}});
     EXPECT_EQ(memory[0], 10);
     EXPECT_EQ(memory[1], 200);
 }
@@ -439,6 +485,31 @@ TEST(YuvCodec, ReadsVideoRangePairs) {
     const float y = 110 * 0.00456621f;
     const float expected[3] = {std::min(1.0f, y + 127 * 0.00625893f), y - 127 * 0.00318811f, y};
     ExpectPixelNear(red[1], {expected[0], expected[1], expected[2], 1}, 1e-6f, "UYVY red");
+}
+
+struct ChromaCase {
+    BYTE u, v;
+};
+
+// Blue difference U and red difference V on each side of 128, alone and together, for a mid
+// luma: each channel takes its own share of each, as the conversion's constants say.
+TEST(YuvCodec, ReadsBothChromaDifferences) {
+    const ChromaCase cases[] = {{160, 128}, {96, 128}, {128, 160}, {128, 96}, {150, 100}};
+    for (const ChromaCase& c : cases) {
+        BYTE yuy2[4] = {126, c.u, 126, c.v};
+        const std::vector<FloatPixel> pixels = ReadRows(MakeView(D3DFMT_YUY2, yuy2, 4, 2, 1));
+        const float y = 110 * 0.00456621f;
+        const float u = float(c.u) - 128, v = float(c.v) - 128;
+        const FloatPixel expected = {y + v * 0.00625893f, y - u * 0.00153632f - v * 0.00318811f,
+                                     y + u * 0.00791071f, 1};
+        const std::string what = "U " + std::to_string(c.u) + " V " + std::to_string(c.v);
+        ExpectPixelNear(pixels[0], expected, 1e-6f, what.c_str());
+        ExpectPixelNear(pixels[1], expected, 1e-6f, what.c_str());
+
+        BYTE uyvy[4] = {c.u, 126, c.v, 126};
+        const std::vector<FloatPixel> swapped = ReadRows(MakeView(D3DFMT_UYVY, uyvy, 4, 2, 1));
+        ExpectPixelNear(swapped[1], expected, 1e-6f, ("UYVY " + what).c_str());
+    }
 }
 
 TEST(YuvCodec, WritesPairsWithTheFirstPixelsChroma) {
