@@ -7,6 +7,7 @@
 #include "texture/copy_paths.h"
 #include "texture/format_table.h"
 #include "texture/resample_weights.h"
+#include "texture/single_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ FloatPixel Mean(std::initializer_list<uint32_t> pixels) {
     FloatPixel sum = {0, 0, 0, 0};
     for (uint32_t p : pixels) {
         const FloatPixel f = ArgbPixel(p);
-        sum = {sum.r + f.r, sum.g + f.g, sum.b + f.b, sum.a + f.a};
+        // Rounded to single precision at each step, as the copy engine sums.
+        sum = {Single(sum.r + f.r), Single(sum.g + f.g), Single(sum.b + f.b), Single(sum.a + f.a)};
     }
     const float n = float(pixels.size());
     return {sum.r / n, sum.g / n, sum.b / n, sum.a / n};
