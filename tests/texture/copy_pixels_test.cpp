@@ -306,6 +306,16 @@ TEST(CopyPixels, BoxReductions) {
     const FloatPixel mean = Mean({0xFF000000, 0xFF000001, 0xFF000001, 0xFF000001});
     EXPECT_EQ(xrgb.Pixel(0, 0), uint32_t(WriteOnePixel(D3DFMT_X8R8G8B8, 4, mean)));
 
+    // A colour key is honoured between equal formats too: the keyed pixel counts as 0, 0, 0, 0
+    // (the integer routines cannot drop it, so the float path averages).
+    TestPicture keyed(D3DFMT_A8R8G8B8, 4, 2, 2);
+    keyed.SetPixels({0xFF808080, 0xFFFF00FF, 0xFF404040, 0xFF202020});
+    SurfaceView keyedView = keyed.View();
+    keyedView.colorKey = 0xFFFF00FF;
+    TestPicture keyedOut(D3DFMT_A8R8G8B8, 4, 1, 1);
+    ASSERT_EQ(CopyPixels(keyedOut.View(), keyedView, kBox), S_OK);
+    EXPECT_EQ(keyedOut.Pixel(0, 0), StoredArgb(Mean({0xFF808080, 0, 0xFF404040, 0xFF202020})));
+
     // The eight pixels of a 2 x 2 x 2 volume.
     TestPicture cube(D3DFMT_A8R8G8B8, 4, 2, 2, 2);
     cube.SetPixels(RandomPixels(8, 14));
