@@ -155,12 +155,11 @@ void BM_TriangleStb(benchmark::State& state) {
     Picture source = RandomPicture(r[0], r[1]);
     Picture dest(r[2], r[3]);
     for (auto _ : state) {
-        stbir_resize_uint8_generic(reinterpret_cast<const unsigned char*>(source.pixels.data()),
-                                   int(r[0]), int(r[1]), int(r[0] * 4),
-                                   reinterpret_cast<unsigned char*>(dest.pixels.data()), int(r[2]),
-                                   int(r[3]), int(r[2] * 4), 4, STBIR_ALPHA_CHANNEL_NONE, 0,
-                                   STBIR_EDGE_WRAP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
-                                   nullptr);
+        stbir_resize_uint8_generic(
+            reinterpret_cast<const unsigned char*>(source.pixels.data()), int(r[0]), int(r[1]),
+            int(r[0] * 4), reinterpret_cast<unsigned char*>(dest.pixels.data()), int(r[2]),
+            int(r[3]), int(r[2] * 4), 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_WRAP,
+            STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
         benchmark::DoNotOptimize(dest.pixels[0]);
     }
     state.SetItemsProcessed(state.iterations() * r[2] * r[3]);
