@@ -819,8 +819,22 @@ HRESULT Device::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UI
         const UINT x = destinationPoints ? UINT(destinationPoints[i].x) : box.Left;
         const UINT y = destinationPoints ? UINT(destinationPoints[i].y) : box.Top;
         const D3DBOX target = {x, y, x + (box.Right - box.Left), y + (box.Bottom - box.Top), 0, 1};
-        if (!BoxAcceptable(box, fromDesc.Width, fromDesc.Height, 1, blocks) ||
-            !BoxAcceptable(target, toDesc.Width, toDesc.Height, 1, blocks)) {
+        // A block copy that ends at the edge of one surface may end inside a block of the other
+        // (a small surface copied to or from a larger one): its blocks are whole anyway.
+        D3DBOX sourceBlocks = box;
+        D3DBOX targetBlocks = target;
+        if (blocks && (box.Right == fromDesc.Width || target.Right == toDesc.Width)) {
+            sourceBlocks.Right = std::min((box.Right + 3) & ~3u, fromDesc.Width);
+            targetBlocks.Right = std::min((target.Right + 3) & ~3u, toDesc.Width);
+        }
+        if (blocks && (box.Bottom == fromDesc.Height || target.Bottom == toDesc.Height)) {
+            sourceBlocks.Bottom = std::min((box.Bottom + 3) & ~3u, fromDesc.Height);
+            targetBlocks.Bottom = std::min((target.Bottom + 3) & ~3u, toDesc.Height);
+        }
+        if (!BoxAcceptable(box, fromDesc.Width, fromDesc.Height, 1, false) ||
+            !BoxAcceptable(target, toDesc.Width, toDesc.Height, 1, false) ||
+            !BoxAcceptable(sourceBlocks, fromDesc.Width, fromDesc.Height, 1, blocks) ||
+            !BoxAcceptable(targetBlocks, toDesc.Width, toDesc.Height, 1, blocks)) {
             return D3DERR_INVALIDCALL;
         }
         const UINT step = blocks ? 4 : 1;

@@ -351,6 +351,32 @@ TEST(LoadSurfaceFromMemory, DefaultPoolGoesThroughATemporaryCopy) {
     }
 }
 
+TEST(LoadSurfaceFromMemory, DefaultPoolBlockSurfacesSmallerThanABlock) {
+    // A 2 x 2 DXT1 level in the default pool: the temporary copy is 4 x 4, read back and written
+    // back over the level's 2 x 2 texels; one texel written, the other three keep their colour.
+    Fixture f(2, 2, D3DFMT_DXT1, D3DPOOL_DEFAULT);
+    const BYTE green[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+    std::memcpy(f.surface->Store().Bits(), green, 8);
+    const uint32_t red = 0xFFFF0000;
+    const RECT one = {0, 0, 1, 1};
+    const RECT dest = {1, 1, 2, 2};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(f.surface, nullptr, &dest, &red, D3DFMT_A8R8G8B8, 4,
+                                        nullptr, &one, D3DX_FILTER_NONE, 0),
+              S_OK);
+    EXPECT_EQ(f.device.CallsMade(Call::CopyRects), 2u);
+    IDirect3DSurface8* plain = nullptr;
+    ASSERT_EQ(f.device.CreateImageSurface(2, 2, D3DFMT_A8R8G8B8, &plain), S_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(plain, nullptr, nullptr, f.surface, nullptr, nullptr,
+                                         D3DX_FILTER_POINT, 0),
+              S_OK);
+    auto* store = &static_cast<standin::Surface*>(plain)->Store();
+    EXPECT_EQ(store->Pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(store->Pixel(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(store->Pixel(0, 1), 0xFF00FF00u);
+    EXPECT_EQ(store->Pixel(1, 1), 0xFFFF0000u);
+    plain->Release();
+}
+
 TEST(LoadSurfaceFromMemory, WholeWritesOfDynamicSingleLevelTexturesDiscard) {
     const struct {
         UINT levels;
