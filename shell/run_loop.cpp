@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include "math/matrix_stack.h"
+#include "scene/scene_clock.h"
 #include "settings/setting_ranges.h"
 #include "shell/saver.h"
 #include "shell/startup_messages.h"
@@ -37,7 +38,7 @@ int CSaver::RunLoop() {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     }
     InitializeCriticalSection(&frameLock);
-    startTime = timeGetTime();
+    startTime = SceneClockMs();
     RunMessageLoop();
     DeleteCriticalSection(&frameLock);
     ReleaseDeviceObjects();

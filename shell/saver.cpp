@@ -8,6 +8,7 @@
 #include "gfx/d3d_runtime.h"
 #include "math/matrix_stack.h"
 #include "resources/resource_ids.h"
+#include "scene/desktop_capture.h"
 #include "settings/settings_store.h"
 #include "shell/open_link.h"
 #include "shell/startup_messages.h"
@@ -111,6 +112,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
                         MB_YESNO | MB_ICONQUESTION) == IDYES) {
             OpenLink(kRuntimeDownloadAddress);
         }
+        DiscardDesktopCapture();
         TerminateProcess(GetCurrentProcess(), 0);
     }
     g_d3d = g_direct3DCreate8(gfx::kSdkVersion);
@@ -124,6 +126,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
         }
         if ((caps.PixelShaderVersion & 0xFFFF) < kPixelShader14) {
             MessageBoxA(nullptr, kOldAdapterText, kWarningCaption, MB_OK);
+            DiscardDesktopCapture();
             TerminateProcess(GetCurrentProcess(), 0);
         }
     }
@@ -186,8 +189,10 @@ void CSaver::RequestClose() {
     }
 }
 
-// Safe to call again: every object is forgotten as it is released.
+// Safe to call again: every object is forgotten as it is released. The scene's objects go first,
+// while the device that deletes the shaders is still there.
 void CSaver::ReleaseDeviceObjects() {
+    ReleaseSceneObjects(scene, g_device);
     if (g_matrixStack != nullptr) {
         g_matrixStack->Release();
         g_matrixStack = nullptr;

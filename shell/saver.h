@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/random_generators.h"
+#include "scene/scene_objects.h"
 #include "shell/displays.h"
 
 struct ID3DXMatrixStack;
@@ -44,9 +45,10 @@ class CSaver {
     void EnumerateDisplays();
     bool CreateSaverWindows();
 
-    // Scene seams.
+    // The bubble scene (scene/): projection, device objects and one frame.
     void SetProjection(int width, int height);
     bool CreateScene();
+    void SetShaderConstants();
     void RenderFrame();
 
     // Whether this mode draws into a window of its own size rather than taking the screen.
@@ -67,6 +69,7 @@ class CSaver {
     int backBufferWidth = 0;
     int backBufferHeight = 0;
     HBITMAP previewBitmap = nullptr;
+    SceneObjects scene;
     SmoothRandom smoothRandom;
     DWORD startTime = 0;
     CRITICAL_SECTION frameLock = {};
