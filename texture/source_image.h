@@ -73,8 +73,12 @@ class SourceImage {
     std::unique_ptr<SourceImage> nextFace;
 
   private:
-    std::unique_ptr<BYTE[]> ownedBits_;
-    std::unique_ptr<BYTE[]> ownedPalette_;
+    struct FreeBuffer {
+        void operator()(BYTE* buffer) const;
+    };
+    // Zeroed pages come from the system lazily, so a large picture costs only what is written.
+    std::unique_ptr<BYTE[], FreeBuffer> ownedBits_;
+    std::unique_ptr<BYTE[], FreeBuffer> ownedPalette_;
 };
 
 // The 8-bit standard format behind a private 16-bit one; any other code unchanged.
