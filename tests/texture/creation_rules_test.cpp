@@ -2,8 +2,8 @@
 // closest-format search over a given set of available formats, and the size and level rules.
 // Expected values are worked out by hand from the rules in each row's comment.
 #include "texture/creation/format_search.h"
-#include "texture/creation/standard_format.h"
 #include "texture/creation/texture_size_rules.h"
+#include "texture/source_image.h"
 
 #include <gtest/gtest.h>
 

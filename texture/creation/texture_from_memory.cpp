@@ -4,7 +4,6 @@
 #include "texture/creation/com_ref.h"
 #include "texture/creation/device_format_search.h"
 #include "texture/creation/resource_requirements.h"
-#include "texture/creation/standard_format.h"
 #include "texture/creation/texture_size_rules.h"
 #include "texture/format_table.h"
 #include "texture/source_image.h"
@@ -28,12 +27,12 @@ struct LevelColours {
     const PALETTEENTRY* workingPalette;
 };
 
-UINT ChainLength(const SourceImage* record, SourceImage* SourceImage::*next) {
-    UINT length = 0;
-    for (; record != nullptr; record = record->*next) {
-        ++length;
+UINT CountFaces(const SourceImage& image) {
+    UINT faces = 0;
+    for (const SourceImage* face = &image; face != nullptr; face = face->nextFace.get()) {
+        ++faces;
     }
-    return length;
+    return faces;
 }
 
 // The colour key in palette byte order: red and blue exchanged.
@@ -150,7 +149,7 @@ HRESULT LoadFace(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, UINT face
     const SourceImage* image = &first;
     const SourceImage* smallest = &first;
     UINT level = 0;
-    for (; level < mipLevels && image != nullptr; ++level, image = image->nextLevel) {
+    for (; level < mipLevels && image != nullptr; ++level, image = image->nextLevel.get()) {
         const HRESULT hr = LoadLevel(texture, type, face, level, *image, colours);
         if (FAILED(hr)) {
             return hr;
@@ -197,7 +196,7 @@ HRESULT CreateAnyTextureFromMemory(IDirect3DDevice8* device, const void* data, U
     const D3DRESOURCETYPE type = static_cast<D3DRESOURCETYPE>(
         resourceType == D3DX_DEFAULT ? static_cast<DWORD>(info.ResourceType) : resourceType);
     const UINT faces = type == D3DRTYPE_CUBETEXTURE ? kCubeFaces : 1;
-    if (type == D3DRTYPE_CUBETEXTURE && ChainLength(&image, &SourceImage::nextFace) != kCubeFaces) {
+    if (type == D3DRTYPE_CUBETEXTURE && CountFaces(image) != kCubeFaces) {
         return E_FAIL;
     }
 
@@ -281,7 +280,7 @@ HRESULT CreateAnyTextureFromMemory(IDirect3DDevice8* device, const void* data, U
     const LevelColours colours = {filter, colorKey, palette, working};
     UINT fileLevels = shape.mipLevels;
     const SourceImage* faceImage = &image;
-    for (UINT face = 0; face < faces; ++face, faceImage = faceImage->nextFace) {
+    for (UINT face = 0; face < faces; ++face, faceImage = faceImage->nextFace.get()) {
         UINT faceLevels = 0;
         hr = LoadFace(target, type, face, *faceImage, shape.mipLevels, generateByFilter, colours,
                       &faceLevels);
