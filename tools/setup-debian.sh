@@ -9,6 +9,8 @@ packages=(
   # build and host tests
   cmake ninja-build bison g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev pkg-config python3
+  # the scene's picture generators and their checks
+  python3-numpy python3-pil fonts-dejavu-core libjpeg-turbo-progs
   # benchmarks only: reference block compressors
   libsquish-dev libstb-dev
   # sources of the target's libjpeg-turbo and libpng
