@@ -93,8 +93,7 @@ bool Near(uint32_t rgb, COLORREF expected, int tolerance) {
 }
 
 // Four vertical bands of pure colours, as a pattern on the screen or in a picture file.
-constexpr COLORREF kBands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
-                               RGB(255, 255, 255)};
+constexpr COLORREF kBands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
 
 // Most of a grid of points in the middle of each band show that band's colour; bubbles, being
 // translucent and few, cover only some of them.
@@ -174,8 +173,7 @@ void WriteBandsPicture(const std::string& path) {
             p[2] = GetRValue(colour);
         }
     }
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                nullptr);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
     CloseHandle(handle);
@@ -305,8 +303,8 @@ TEST_P(BadBackFile, LeavesABlackBackgroundAndTheSaverRuns) {
     const std::string picture = TempFolder() + "quenbrel_bad.bmp";
     DeleteFileA(picture.c_str());
     if (GetParam()[0] != '\0') {
-        HANDLE file = CreateFileA(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr);
+        HANDLE file =
+            CreateFileA(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, GetParam(), lstrlenA(GetParam()), &written, nullptr);
         CloseHandle(file);

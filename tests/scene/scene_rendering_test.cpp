@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "gfx/d3d_runtime.h"
 #include "math/matrix_stack.h"
@@ -156,40 +158,76 @@ class SceneRendering : public testing::Test {
     }
 
     // Bubble 0 alone, still, in the middle of the screen; no caption and no fade. The first
-    // frame still has fog on, so the second one is read.
+    // frame still has fog on; the later ones are all alike, and several are drawn so that one
+    // of them has surely reached the screen (the runtime presents on a thread of its own).
     void DrawStillBubble() {
         StopSceneClock(kStoppedClockMs);
         saver.startTime = kStoppedClockMs - 40000; // the caption has gone
         saver.fadeState = 0;
         saver.scene.bubbleSettings.count = 1;
         saver.scene.bubbles[0] = Bubble{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-        saver.RenderFrame();
-        saver.RenderFrame();
+        for (int frame = 0; frame < 10; ++frame) {
+            saver.RenderFrame();
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&message);
+            }
+            Sleep(40);
+        }
+        ReadClientArea();
     }
 
-    // The screen pixel of a world point, through the scene camera.
-    POINT ScreenPoint(Vec3 world) const {
-        D3DXMATRIX viewProjection;
-        D3DXMatrixMultiply(&viewProjection, &g_view, &g_projection);
+    // The client area as the screen shows it, 0x00RRGGBB words, top row first.
+    void ReadClientArea() {
+        const int w = saver.backBufferWidth, h = saver.backBufferHeight;
+        POINT origin = {0, 0};
+        ClientToScreen(saver.mainWindow, &origin);
+        shot_.assign(static_cast<size_t>(w) * h, 0);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, section);
+        BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        std::memcpy(shot_.data(), bits, shot_.size() * sizeof(uint32_t));
+        SelectObject(memory, previous);
+        DeleteObject(section);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+
+    // The colour of the pixel where a world point lands through the scene camera (the frame
+    // leaves the overlay camera in g_view).
+    COLORREF PixelAt(Vec3 world) const {
+        const D3DXVECTOR3 eye(0, 0, -100), target(0, 0, 0), up(0, 1, 0);
+        D3DXMATRIX view, viewProjection;
+        D3DXMatrixLookAtLH(&view, &eye, &target, &up);
+        D3DXMatrixMultiply(&viewProjection, &view, &g_projection);
         const D3DXVECTOR3 p(static_cast<float>(world.x), static_cast<float>(world.y),
                             static_cast<float>(world.z));
         D3DXVECTOR4 clip;
         D3DXVec3Transform(&clip, &p, &viewProjection);
-        POINT point = {
-            static_cast<LONG>((clip.x / clip.w + 1) * 0.5 * saver.backBufferWidth),
-            static_cast<LONG>((1 - clip.y / clip.w) * 0.5 * saver.backBufferHeight)};
-        ClientToScreen(saver.mainWindow, &point);
-        return point;
-    }
-
-    static COLORREF ScreenPixel(POINT p) {
-        HDC screen = GetDC(nullptr);
-        const COLORREF colour = GetPixel(screen, p.x, p.y);
-        ReleaseDC(nullptr, screen);
-        return colour;
+        const int x = static_cast<int>((clip.x / clip.w + 1) * 0.5 * saver.backBufferWidth);
+        const int y = static_cast<int>((1 - clip.y / clip.w) * 0.5 * saver.backBufferHeight);
+        const bool inside = x >= 0 && y >= 0 && x < saver.backBufferWidth &&
+                            y < saver.backBufferHeight && !shot_.empty();
+        EXPECT_TRUE(inside) << "(" << x << ", " << y << ") is off the client area";
+        if (!inside) {
+            return CLR_INVALID;
+        }
+        const uint32_t rgb = shot_[static_cast<size_t>(y) * saver.backBufferWidth + x];
+        return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
     }
 
     CSaver saver;
+    std::vector<uint32_t> shot_;
 };
 
 void ExpectColour(COLORREF seen, double r, double g, double b, const char* what) {
@@ -229,16 +267,14 @@ TEST_F(SceneRendering, HighlightsShowTheEnvironmentOpaque) {
     ASSERT_TRUE(saver.CreateScene());
     UseOneColourTextures(D3DCOLOR_ARGB(255, 40, 80, 120), D3DCOLOR_ARGB(255, 200, 100, 50));
     DrawStillBubble();
-    ExpectColour(ScreenPixel(ScreenPoint(Vec3{0, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0,
-                 "centre");
+    ExpectColour(PixelAt((Vec3{0, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0, "centre");
     // Radius 8 with waves of at most 1.5: solid inside 6 units, black beyond 10.
     for (double x : {-6.0, 6.0}) {
-        ExpectColour(ScreenPixel(ScreenPoint(Vec3{x, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0,
-                     "inside");
+        ExpectColour(PixelAt((Vec3{x, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0, "inside");
     }
     for (double x : {-10.5, 10.5}) {
-        ExpectColour(ScreenPixel(ScreenPoint(Vec3{x, 0, 0})), 0, 0, 0, "outside");
-        ExpectColour(ScreenPixel(ScreenPoint(Vec3{0, x, 0})), 0, 0, 0, "outside");
+        ExpectColour(PixelAt((Vec3{x, 0, 0})), 0, 0, 0, "outside");
+        ExpectColour(PixelAt((Vec3{0, x, 0})), 0, 0, 0, "outside");
     }
 }
 
@@ -260,8 +296,7 @@ TEST_F(SceneRendering, TintAndRimAlphaFollowTheWaves) {
     auto capMiddle = [&](int row) {
         const ShadedVertex a = ShadeVertex(mesh[row], centre, tau);
         const ShadedVertex b = ShadeVertex(mesh[21 * 20 + row], centre, tau);
-        return ShadedVertex{0.5 * (a.position + b.position),
-                            0.5 * (a.nDotV + b.nDotV)};
+        return ShadedVertex{0.5 * (a.position + b.position), 0.5 * (a.nDotV + b.nDotV)};
     };
     const ShadedVertex nearCap = capMiddle(3);
     const ShadedVertex farCap = capMiddle(17);
@@ -270,9 +305,9 @@ TEST_F(SceneRendering, TintAndRimAlphaFollowTheWaves) {
     const Shaded farColour = ShadePixel(film, env, farCap.nDotV);
     // Black, then the far half blended over it, then the near half.
     const double behind[3] = {farColour.r * farColour.a, farColour.g * farColour.a,
-                           farColour.b * farColour.a};
+                              farColour.b * farColour.a};
     const double a = nearColour.a;
-    ExpectColour(ScreenPixel(ScreenPoint(nearCap.position)), nearColour.r * a + behind[0] * (1 - a),
+    ExpectColour(PixelAt((nearCap.position)), nearColour.r * a + behind[0] * (1 - a),
                  nearColour.g * a + behind[1] * (1 - a), nearColour.b * a + behind[2] * (1 - a),
                  "middle of the near cap");
 }
