@@ -151,7 +151,7 @@ TEST(TextureFromResource, BitmapBeforeRcdata) {
 TEST(TextureFromResource, NamedResource) {
     CreationDevice device;
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(FromResource(&device, "CAPTION", &texture), S_OK);
+    ASSERT_EQ(FromResource(&device, "TITLEPICTURE", &texture), S_OK);
     EXPECT_EQ(texture->GetLevelCount(), 10u);
     EXPECT_EQ(LevelStore(texture, 1).Pixel(0, 0), 0xFF00FF00u);
     texture->Release();
