@@ -11,63 +11,6 @@
 
 namespace {
 
-struct Fixture {
-    const char* name;
-    Bytes file;
-    D3DXIMAGE_FILEFORMAT fileFormat;
-};
-
-// One small valid file per reader family, made the way the reader tests make them.
-std::vector<Fixture> Fixtures() {
-    std::vector<Fixture> list;
-    {
-        ByteWriter w; // 4-bit BMP, 3 x 2, two colours
-        w.raw(DibHeader(3, 2, 4, 0, 2)).raw({0, 0, 0, 0, 255, 255, 255, 0});
-        w.raw({0x10, 0x10, 0, 0, 0x01, 0x00, 0, 0});
-        list.push_back({"bmp 4-bit", WithFileHeader(w.bytes), D3DXIFF_BMP});
-    }
-    {
-        ByteWriter w; // RLE8 BMP, 4 x 2
-        w.raw(DibHeader(4, 2, 8, 1, 2)).raw({0, 0, 0, 0, 255, 255, 255, 0});
-        w.raw({2, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1});
-        list.push_back({"bmp rle8", WithFileHeader(w.bytes), D3DXIFF_BMP});
-    }
-    {
-        ByteWriter w; // bare DIB, 32-bit 2 x 2 bottom-up (rows without padding)
-        w.raw(DibHeader(2, 2, 32, 0)).fill(16, 0x42);
-        list.push_back({"dib 32-bit", w.bytes, D3DXIFF_DIB});
-    }
-    list.push_back({"ppm p6", ByteWriter().text("P6 2 2 255\n").fill(12, 7).bytes, D3DXIFF_PPM});
-    {
-        DdsHeaderFields f; // A8R8G8B8 4 x 4 with three levels
-        f.width = f.height = 4;
-        f.mipCount = 3;
-        list.push_back(
-            {"dds mips", ByteWriter().raw(DdsHeader(f)).fill(64 + 16 + 4, 3).bytes, D3DXIFF_DDS});
-    }
-    {
-        ByteWriter w; // RLE colour-mapped TGA, 3 x 2
-        w.raw(TgaHeader(1, 1, 9, 0, 2, 24, 3, 2, 8, 0)).u8(0x55);
-        w.raw({1, 2, 3, 4, 5, 6}).raw({0x82, 1, 0x02, 0, 1, 0});
-        list.push_back({"tga rle mapped", w.bytes, D3DXIFF_TGA});
-    }
-    Bytes samples(3 * 16 * 16);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<BYTE>(i * 7);
-    list.push_back({"jpeg baseline", EncodeJpeg(16, 16, 3, samples, false), D3DXIFF_JPG});
-    list.push_back({"jpeg progressive", EncodeJpeg(16, 16, 3, samples, true), D3DXIFF_JPG});
-    PngDescription png;
-    png.width = png.height = 4;
-    png.colourType = 3;
-    png.bitDepth = 2;
-    png.pixels = {0x1B, 0xE4, 0x1B, 0xE4};
-    png.palette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    png.transparency = {0, 128};
-    png.interlaced = true;
-    list.push_back({"png palette interlaced", EncodePng(png), D3DXIFF_PNG});
-    return list;
-}
-
 void ExpectEmpty(const SourceImage& image, const std::string& what) {
     EXPECT_EQ(image.bits, nullptr) << what;
     EXPECT_EQ(image.palette, nullptr) << what;
@@ -80,7 +23,7 @@ void ExpectEmpty(const SourceImage& image, const std::string& what) {
 }
 
 TEST(SourceImageLoad, EachFixtureIsReadByItsReaderWithADescription) {
-    for (const Fixture& f : Fixtures()) {
+    for (const ReaderFixture& f : ReaderFixtures()) {
         for (bool wantPixels : {true, false}) {
             Loaded l = LoadPicture(f.file, wantPixels);
             ASSERT_EQ(l.hr, S_OK) << f.name;
@@ -98,10 +41,10 @@ TEST(SourceImageLoad, EachFixtureIsReadByItsReaderWithADescription) {
 }
 
 TEST(SourceImageLoad, FailureLeavesTheRecordEmptyEvenAfterASuccess) {
-    const std::vector<Fixture> fixtures = Fixtures();
+    const std::vector<ReaderFixture> fixtures = ReaderFixtures();
     SourceImage image;
     D3DXIMAGE_INFO info = {};
-    for (const Fixture& f : fixtures) {
+    for (const ReaderFixture& f : fixtures) {
         ASSERT_EQ(image.Load(f.file.data(), f.file.size(), &info, true), S_OK) << f.name;
         // Cut one byte short: every reader refuses (BMP and DDS at once, the others midway,
         // after they made buffers).
@@ -116,7 +59,7 @@ TEST(SourceImageLoad, FailureLeavesTheRecordEmptyEvenAfterASuccess) {
 }
 
 TEST(SourceImageLoad, EveryCutCopyIsRefused) {
-    for (const Fixture& f : Fixtures()) {
+    for (const ReaderFixture& f : ReaderFixtures()) {
         for (size_t size = 0; size < f.file.size(); ++size) {
             SourceImage image;
             EXPECT_EQ(image.Load(f.file.data(), size, nullptr, true), D3DXERR_INVALIDDATA)
@@ -128,7 +71,7 @@ TEST(SourceImageLoad, EveryCutCopyIsRefused) {
 // Every byte of every fixture replaced by a few values: whatever the outcome, nothing is read
 // or written out of bounds (the sanitizers watch), and what loads stays within the limits.
 TEST(SourceImageLoad, CorruptedCopiesLoadOrFailCleanly) {
-    for (const Fixture& f : Fixtures()) {
+    for (const ReaderFixture& f : ReaderFixtures()) {
         for (size_t i = 0; i < f.file.size(); ++i) {
             for (BYTE value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
                 Bytes copy = f.file;

@@ -38,8 +38,9 @@ TEST(TgaReader, RowAndColumnOrders) {
         EXPECT_EQ(l.image->format, D3DFMT_A8R8G8B8);
         EXPECT_EQ(l.image->rowPitch, 8u);
         EXPECT_EQ(l.image->ownsBits(), !c.inPlace) << c.descriptor;
-        if (c.inPlace)
+        if (c.inPlace) {
             EXPECT_EQ(l.image->bits, file.data() + 18);
+        }
         EXPECT_EQ(ByteAt(*l.image, 0, 0), c.expected[0]) << c.descriptor;
         EXPECT_EQ(ByteAt(*l.image, 0, 4), c.expected[1]) << c.descriptor;
         EXPECT_EQ(ByteAt(*l.image, 1, 0), c.expected[2]) << c.descriptor;
