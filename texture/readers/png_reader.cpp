@@ -191,6 +191,9 @@ HRESULT Decode(PngState* state, SourceImage& image, MemoryInput* input) {
     for (png_uint_32 y = 0; y < height; ++y)
         state->rows[y] = out + uint64_t{rowBytes} * y;
     png_read_image(png, state->rows);
+    // The last image chunk's checksum and the end chunk are only checked here: a file cut
+    // after its pixels is refused like any other cut file.
+    png_read_end(png, nullptr);
     return S_OK;
 }
 
