@@ -46,8 +46,9 @@ class TemporaryFile {
     std::wstring path_;
 };
 
+// 8 x 4, left half red, right half blue: a size every device takes as it is.
 Bytes Picture() {
-    return fixtures::MakeBmp24(6, 3, [](UINT x, UINT) { return x < 3 ? 0xFF0000u : 0x0000FFu; });
+    return fixtures::MakeBmp24(8, 4, [](UINT x, UINT) { return x < 4 ? 0xFF0000u : 0x0000FFu; });
 }
 
 TEST(MappedFile, MapsTheWholeFileAndFailsCleanly) {
@@ -90,7 +91,7 @@ TEST(TextureFromFile, AnsiAndUnicodeNames) {
                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
                                            D3DX_FILTER_POINT, 0, nullptr, nullptr, &texture),
               S_OK);
-    EXPECT_EQ(LevelStore(texture, 0).Pixel(5, 2), 0xFF0000FFu);
+    EXPECT_EQ(LevelStore(texture, 0).Pixel(7, 3), 0xFF0000FFu);
     texture->Release();
     EXPECT_EQ(device.LiveObjects(), 0);
 }
