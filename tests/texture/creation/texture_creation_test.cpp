@@ -230,6 +230,21 @@ TEST(TextureCreation, MissingLevelsContinueFromTheLastFileLevel) {
     }
 }
 
+// A level-0 filter of NONE leaves the missing levels to the mip filter, whatever it is: with
+// LINEAR the second level blends the halves; cut from the picture's corner it would be all red.
+TEST(TextureCreation, NoneFilterGeneratesMissingLevelsWithTheMipFilter) {
+    CreationDevice device;
+    const Bytes file = fixtures::MakeBmp24(4, 4, [](UINT x, UINT) { return Halves(4, x); });
+    Request r;
+    r.filter = D3DX_FILTER_NONE;
+    r.mipFilter = D3DX_FILTER_LINEAR;
+    Held<IDirect3DTexture8> made;
+    ASSERT_EQ(Create(&device, file, r, &made.texture), S_OK);
+    ASSERT_EQ(made.texture->GetLevelCount(), 3u);
+    EXPECT_EQ(LevelStore(made.texture, 0).Pixel(3, 0) | 0xFF000000, kBlue);
+    EXPECT_GT(LevelStore(made.texture, 1).Pixel(1, 0) & 0xFF, 0x40u);
+}
+
 // DXT5 is kept when the device offers it, with the size rounded to whole blocks; otherwise the
 // closest format the device offers holds the decoded colours.
 TEST(TextureCreation, BlockFormatWhenTheDeviceOffersIt) {
@@ -289,13 +304,15 @@ TEST(TextureCreation, PalettizedPictureWithoutCallerPalette) {
     struct {
         D3DCOLOR key;
         D3DFORMAT format;
-        DWORD entry1;
+        BYTE keyed;
+        DWORD keyedColour;
     } const cases[] = {
-        {0, D3DFMT_X8R8G8B8, kGreen},
-        // The key matches entry 1 (green): it becomes transparent black.
-        {kGreen, D3DFMT_A8R8G8B8, 0},
-        // A key that matches no entry changes nothing.
-        {0xFF123457, D3DFMT_X8R8G8B8, kGreen},
+        {0, D3DFMT_X8R8G8B8, 3, 0xFF123456},
+        // The key matches entry 3: it becomes transparent black.
+        {0xFF123456, D3DFMT_A8R8G8B8, 3, 0},
+        // The same bytes with red and blue exchanged are another colour.
+        {0xFF563412, D3DFMT_X8R8G8B8, 3, 0xFF123456},
+        {kGreen, D3DFMT_A8R8G8B8, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -311,7 +328,8 @@ TEST(TextureCreation, PalettizedPictureWithoutCallerPalette) {
         for (UINT y = 0; y < 4; ++y) {
             for (UINT x = 0; x < 4; ++x) {
                 const BYTE index = IndexAt(x, y);
-                const DWORD expected = index == 1 ? c.entry1 : 0xFF000000 | kPalette[index];
+                const DWORD expected =
+                    index == c.keyed ? c.keyedColour : 0xFF000000 | kPalette[index];
                 EXPECT_EQ(store.Pixel(x, y) & alphaMask, expected & alphaMask) << x << "," << y;
             }
         }
