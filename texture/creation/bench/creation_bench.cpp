@@ -208,8 +208,9 @@ UINT FullChain(UINT w, UINT h) {
 
 // The whole creation of one texture (`faces` 1 or 6) of width x height from `file`.
 void Create(benchmark::State& state, const Bytes& file, UINT width, UINT height, UINT faces,
-            DWORD filter, DWORD mipFilter) {
-    std::vector<Chain> chains(faces, Chain(width, height, FullChain(width, height)));
+            DWORD filter, DWORD mipFilter, UINT levels = 0) {
+    std::vector<Chain> chains(
+        faces, Chain(width, height, levels != 0 ? levels : FullChain(width, height)));
     SourceImage image;
     if (FAILED(image.Load(file.data(), file.size(), nullptr, true))) {
         state.SkipWithError("the picture does not load");
@@ -294,6 +295,21 @@ void BM_JpegStbImage(benchmark::State& state) {
 void BM_JpegCreateSceneArguments(benchmark::State& state) {
     for (auto _ : state) {
         Create(state, Jpeg1024(), 1024, 1024, 1, kSceneFilter, kSceneFilter);
+    }
+}
+
+// The parts of the scene's creation: the reader alone, and the reader with level 0.
+void BM_JpegLoadOnly(benchmark::State& state) {
+    const Bytes& file = Jpeg1024();
+    for (auto _ : state) {
+        SourceImage image;
+        benchmark::DoNotOptimize(image.Load(file.data(), file.size(), nullptr, true));
+    }
+}
+
+void BM_JpegLoadAndLevel0(benchmark::State& state) {
+    for (auto _ : state) {
+        Create(state, Jpeg1024(), 1024, 1024, 1, kSceneFilter, kSceneFilter, 1);
     }
 }
 
@@ -388,6 +404,8 @@ BENCHMARK(BM_JpegBareLibjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegStbImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegCreateSceneArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegCreateDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLoadAndLevel0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngBareLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngStbImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngCreateSceneArguments)->Unit(benchmark::kMillisecond);
