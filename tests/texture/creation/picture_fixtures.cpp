@@ -123,6 +123,36 @@ Bytes MakeDdsArgb(UINT width, UINT height, UINT levels, UINT faces,
     return out;
 }
 
+Bytes MakeDdsVolumeArgb(UINT width, UINT height, UINT depth, UINT levels,
+                        const std::function<DWORD(UINT level, UINT x, UINT y, UINT z)>& pixel) {
+    Bytes out = DdsHeader(width, height, levels, 1);
+    Put32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x800000); // ... and depth
+    Put32(out, 24, depth);
+    Put32(out, 80, kPixelFormatRgb | kPixelFormatAlpha);
+    Put32(out, 88, 32);
+    Put32(out, 92, 0xFF0000);
+    Put32(out, 96, 0xFF00);
+    Put32(out, 100, 0xFF);
+    Put32(out, 104, 0xFF000000);
+    Put32(out, 112, 0x200000); // DDSCAPS2_VOLUME
+    UINT w = width, h = height, d = depth;
+    for (UINT level = 0; level < levels; ++level) {
+        for (UINT z = 0; z < d; ++z) {
+            for (UINT y = 0; y < h; ++y) {
+                for (UINT x = 0; x < w; ++x) {
+                    const size_t at = out.size();
+                    out.resize(at + 4);
+                    Put32(out, at, pixel(level, x, y, z));
+                }
+            }
+        }
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        d = d > 1 ? d / 2 : 1;
+    }
+    return out;
+}
+
 Bytes MakeDdsDxt5(UINT width, UINT height, UINT faces,
                   const std::function<DWORD(UINT face)>& argb) {
     Bytes out = DdsHeader(width, height, 1, faces);

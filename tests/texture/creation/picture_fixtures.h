@@ -24,6 +24,10 @@ Bytes MakeBmp8(UINT width, UINT height, const std::vector<DWORD>& palette,
 // levels halving down from width x height; pixel(face, level) gives each level's picture.
 Bytes MakeDdsArgb(UINT width, UINT height, UINT levels, UINT faces,
                   const std::function<DWORD(UINT face, UINT level, UINT x, UINT y)>& pixel);
+// A D3DFMT_A8R8G8B8 volume DDS file of width x height x depth with `levels` levels, each halving
+// all three sides; pixel(level, x, y, z) gives each level's voxels.
+Bytes MakeDdsVolumeArgb(UINT width, UINT height, UINT depth, UINT levels,
+                        const std::function<DWORD(UINT level, UINT x, UINT y, UINT z)>& pixel);
 // A one-level DXT5 DDS file whose every 4 x 4 block is the solid colour `argb(face)`, whose
 // red, green and blue must be exact in 5:6:5 (0, or 255 for instance).
 Bytes MakeDdsDxt5(UINT width, UINT height, UINT faces, const std::function<DWORD(UINT face)>& argb);

@@ -1,6 +1,7 @@
 // Texture creation through the published entry points on the stand-in device: sizes and levels
 // for the device's caps, formats chosen from the picture, palettes and colour keys, cubes,
 // staging through the default pool, and failures that leave nothing behind.
+#include "texture/creation/texture_from_memory.h"
 #include "texture/d3dx_texture.h"
 
 #include "tests/texture/creation/creation_device.h"
@@ -414,6 +415,45 @@ TEST(TextureCreation, PlainTextureFromSixFacesTakesTheFirst) {
     ASSERT_EQ(Create(&device, file, Request(), &made.texture), S_OK);
     EXPECT_EQ(LevelStore(made.texture, 0).Pixel(4, 4), kFaceColours[5]);
     EXPECT_EQ(LevelStore(made.texture, 3).Pixel(0, 0), kFaceColours[5]);
+}
+
+// With the type left to the file, a volume file makes a volume texture and a six-face file a
+// cube texture; each voxel and face comes from the file.
+TEST(TextureCreation, TypeFromTheFile) {
+    const auto voxel = [](UINT level, UINT x, UINT y, UINT z) {
+        return 0xFF000000 | (level << 20) | (z << 16) | (y << 8) | x;
+    };
+    const Bytes volumeFile = fixtures::MakeDdsVolumeArgb(4, 4, 2, 2, voxel);
+    const Bytes cubeFile =
+        fixtures::MakeDdsDxt5(8, 8, 6, [](UINT face) { return kFaceColours[face]; });
+    {
+        CreationDevice device;
+        IDirect3DBaseTexture8* made = nullptr;
+        ASSERT_EQ(CreateAnyTextureFromMemory(&device, volumeFile.data(), UINT(volumeFile.size()),
+                                             kDef, kDef, kDef, kDef, 0, D3DFMT_UNKNOWN,
+                                             D3DPOOL_MANAGED, kDef, kDef, 0, nullptr, nullptr,
+                                             D3DX_DEFAULT, &made),
+                  S_OK);
+        ASSERT_EQ(made->GetType(), D3DRTYPE_VOLUMETEXTURE);
+        EXPECT_EQ(made->GetLevelCount(), 3u);
+        standin::PixelStore& level0 = LevelStore(made, 0);
+        EXPECT_EQ(level0.Depth(), 2u);
+        EXPECT_EQ(level0.Pixel(3, 2, 1), voxel(0, 3, 2, 1));
+        EXPECT_EQ(LevelStore(made, 1).Pixel(1, 1, 0), voxel(1, 1, 1, 0));
+        made->Release();
+        EXPECT_EQ(device.LiveObjects(), 0);
+    }
+    {
+        CreationDevice device;
+        IDirect3DBaseTexture8* made = nullptr;
+        ASSERT_EQ(CreateAnyTextureFromMemory(&device, cubeFile.data(), UINT(cubeFile.size()), kDef,
+                                             kDef, kDef, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                             kDef, kDef, 0, nullptr, nullptr, D3DX_DEFAULT, &made),
+                  S_OK);
+        ASSERT_EQ(made->GetType(), D3DRTYPE_CUBETEXTURE);
+        EXPECT_EQ(LevelStore(made, 0, 5).Pixel(7, 7), kFaceColours[5]);
+        made->Release();
+    }
 }
 
 // A JPEG, baseline and progressive, to the scene's format: the picture's size, opaque pixels
