@@ -3,14 +3,16 @@
 #include "texture/copy_paths.h"
 
 #include "texture/resample_weights.h"
+#include "texture/single_precision.h"
 
 namespace {
 constexpr DWORD kMirrorU = 0x10000;
 constexpr DWORD kMirrorV = 0x20000;
 constexpr DWORD kMirrorW = 0x40000;
 
+// Each partial sum rounded to single precision, so that x87 builds average alike.
 inline FloatPixel Sum(const FloatPixel& a, const FloatPixel& b) {
-    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+    return {Single(a.r + b.r), Single(a.g + b.g), Single(a.b + b.b), Single(a.a + b.a)};
 }
 
 inline FloatPixel Scaled(const FloatPixel& p, float s) {

@@ -7,6 +7,7 @@
 #include "texture/copy_paths.h"
 #include "texture/format_table.h"
 #include "texture/resample_weights.h"
+#include "texture/single_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ FloatPixel Mean(std::initializer_list<uint32_t> pixels) {
     FloatPixel sum = {0, 0, 0, 0};
     for (uint32_t p : pixels) {
         const FloatPixel f = ArgbPixel(p);
-        sum = {sum.r + f.r, sum.g + f.g, sum.b + f.b, sum.a + f.a};
+        // Rounded to single precision at each step, as the copy engine sums.
+        sum = {Single(sum.r + f.r), Single(sum.g + f.g), Single(sum.b + f.b), Single(sum.a + f.a)};
     }
     const float n = float(pixels.size());
     return {sum.r / n, sum.g / n, sum.b / n, sum.a / n};
@@ -303,6 +305,16 @@ TEST(CopyPixels, BoxReductions) {
     ASSERT_EQ(CopyPixels(xrgb.View(), argb.View(), kBox), S_OK);
     const FloatPixel mean = Mean({0xFF000000, 0xFF000001, 0xFF000001, 0xFF000001});
     EXPECT_EQ(xrgb.Pixel(0, 0), uint32_t(WriteOnePixel(D3DFMT_X8R8G8B8, 4, mean)));
+
+    // A colour key is honoured between equal formats too: the keyed pixel counts as 0, 0, 0, 0
+    // (the integer routines cannot drop it, so the float path averages).
+    TestPicture keyed(D3DFMT_A8R8G8B8, 4, 2, 2);
+    keyed.SetPixels({0xFF808080, 0xFFFF00FF, 0xFF404040, 0xFF202020});
+    SurfaceView keyedView = keyed.View();
+    keyedView.colorKey = 0xFFFF00FF;
+    TestPicture keyedOut(D3DFMT_A8R8G8B8, 4, 1, 1);
+    ASSERT_EQ(CopyPixels(keyedOut.View(), keyedView, kBox), S_OK);
+    EXPECT_EQ(keyedOut.Pixel(0, 0), StoredArgb(Mean({0xFF808080, 0, 0xFF404040, 0xFF202020})));
 
     // The eight pixels of a 2 x 2 x 2 volume.
     TestPicture cube(D3DFMT_A8R8G8B8, 4, 2, 2, 2);
