@@ -270,6 +270,7 @@ TEST(BmpReader, BrokenAndUnsupportedHeaders) {
         {"height of the lowest integer", withPixels(DibHeader(1, INT32_MIN, 24, 0), 16), E_FAIL},
         // The header promises two rows of 4 bytes; only one and a half are there.
         {"uncompressed rows cut short", withPixels(DibHeader(1, 2, 24, 0), 6), E_FAIL},
+        {"top-down rows cut short", withPixels(DibHeader(2, -2, 32, 0), 15), E_FAIL},
     };
     for (const RefusedDib& c : cases) {
         SourceImage image;

@@ -21,14 +21,15 @@ uint32_t Pixel(const SourceImage& image, UINT y, UINT x) {
 
 TEST(PpmReader, RawSamplesScaleFromTheirMaximum) {
     // Maximum 15: 15 -> 255, 7 -> 7 * 255 / 15 = 119, 0 -> 0.
-    const Bytes file = ByteWriter().text("P6\n2 1\n15\n").raw({15, 7, 0, 1, 2, 3}).bytes;
+    const Bytes file = ByteWriter().text("P6\n3 1\n15\n").raw({15, 7, 0, 1, 2, 3, 7, 0, 15}).bytes;
     Loaded l = LoadPicture(file);
     ASSERT_EQ(l.hr, S_OK);
     EXPECT_EQ(l.info.ImageFileFormat, D3DXIFF_PPM);
     EXPECT_EQ(l.image->format, D3DFMT_X8R8G8B8);
-    EXPECT_EQ(l.image->rowPitch, 8u);
+    EXPECT_EQ(l.image->rowPitch, 12u);
     EXPECT_EQ(Pixel(*l.image, 0, 0), 0xFFFF7700u);
     EXPECT_EQ(Pixel(*l.image, 0, 1), 0xFF112233u);
+    EXPECT_EQ(Pixel(*l.image, 0, 2), 0xFF7700FFu);
 }
 
 TEST(PpmReader, CarriageReturnBeforeTheSeparatorIsSkipped) {

@@ -64,4 +64,3 @@ std::vector<ReaderFixture> ReaderFixtures() {
     list.push_back({"png palette interlaced", EncodePng(png), D3DXIFF_PNG});
     return list;
 }
-

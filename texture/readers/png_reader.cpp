@@ -167,8 +167,6 @@ HRESULT Decode(PngState* state, SourceImage& image, MemoryInput* input) {
         format = D3DFMT_X8R8G8B8;
     }
 
-    // Interlaced files come out as whole rows; without this libpng would hand over the passes.
-    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != ChannelsOf(format))
         return E_FAIL;
