@@ -11,6 +11,12 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+// Colour rows are decoded straight into 32-bit blue, green, red, x order (libjpeg-turbo's
+// extended colour spaces), which costs a fraction of converting each row afterwards.
+#ifndef JCS_EXTENSIONS
+#error "the JPEG reader needs libjpeg-turbo's extended colour spaces"
+#endif
+
 namespace {
 
 struct ErrorHooks {
@@ -67,6 +73,8 @@ HRESULT Decode(jpeg_decompress_struct* cinfo, SourceImage& image, const BYTE* by
     cinfo->mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
 
     jpeg_read_header(cinfo, TRUE);
+    if (cinfo->out_color_space == JCS_RGB)
+        cinfo->out_color_space = JCS_EXT_BGRX;
     if (!HasMmx())
         cinfo->dct_method = JDCT_IFAST;
     if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height, 1, 4))
@@ -82,7 +90,7 @@ HRESULT Decode(jpeg_decompress_struct* cinfo, SourceImage& image, const BYTE* by
     if (components == 1) {
         image.format = D3DFMT_L8;
         image.rowPitch = width;
-    } else if (components == 3) {
+    } else if (cinfo->out_color_space == JCS_EXT_BGRX && components == 4) {
         image.format = D3DFMT_X8R8G8B8;
         image.rowPitch = 4 * width;
     } else {
@@ -98,21 +106,13 @@ HRESULT Decode(jpeg_decompress_struct* cinfo, SourceImage& image, const BYTE* by
     BYTE* out = image.AllocateBits(uint64_t{image.rowPitch} * height);
     if (out == nullptr)
         return E_OUTOFMEMORY;
-    JSAMPARRAY row = cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                              width * components, 1);
     while (cinfo->output_scanline < height) {
-        BYTE* dst = out + uint64_t{image.rowPitch} * cinfo->output_scanline;
-        jpeg_read_scanlines(cinfo, row, 1);
-        const JSAMPLE* samples = row[0];
-        if (components == 1) {
-            std::memcpy(dst, samples, width);
-        } else {
-            for (UINT x = 0; x < width; ++x) {
-                dst[4 * x + 0] = samples[3 * x + 2];
-                dst[4 * x + 1] = samples[3 * x + 1];
-                dst[4 * x + 2] = samples[3 * x + 0];
-                dst[4 * x + 3] = 0;
-            }
+        JSAMPROW row = out + uint64_t{image.rowPitch} * cinfo->output_scanline;
+        jpeg_read_scanlines(cinfo, &row, 1);
+        // The pixels are (red << 16) | (green << 8) | blue with the top byte 0.
+        if (components == 4) {
+            for (UINT x = 0; x < width; ++x)
+                row[4 * x + 3] = 0;
         }
     }
     jpeg_finish_decompress(cinfo);

@@ -167,8 +167,6 @@ HRESULT Decode(PngState* state, SourceImage& image, MemoryInput* input) {
         format = D3DFMT_X8R8G8B8;
     }
 
-    // Interlaced files come out as whole rows; without this libpng would hand over the passes.
-    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != ChannelsOf(format))
         return E_FAIL;
@@ -191,6 +189,9 @@ HRESULT Decode(PngState* state, SourceImage& image, MemoryInput* input) {
     for (png_uint_32 y = 0; y < height; ++y)
         state->rows[y] = out + uint64_t{rowBytes} * y;
     png_read_image(png, state->rows);
+    // The last image chunk's checksum and the end chunk are only checked here: a file cut
+    // after its pixels is refused like any other cut file.
+    png_read_end(png, nullptr);
     return S_OK;
 }
 

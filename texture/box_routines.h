@@ -1,0 +1,28 @@
+// The integer 2:1 box reductions that work directly on stored pixels: each field of a
+// destination pixel is the rounded mean (f00 + f01 + f10 + f11 + 2) >> 2 of its 2 x 2 source
+// block, fields that mean nothing written as 0. Only exact 2:1 reductions of even sizes.
+#pragma once
+
+#include "gfx/platform_types.h"
+
+// Destination, source, source width and height (both even, at least 2), source row pitch and
+// destination row pitch in bytes. Always S_OK.
+typedef HRESULT (*BoxRoutine)(BYTE* dest, const BYTE* source, UINT sourceWidth, UINT sourceHeight,
+                              UINT sourcePitch, UINT destPitch);
+
+// The routine the copy engine uses for a format: for D3DFMT_A8R8G8B8 and D3DFMT_X8R8G8B8 the
+// process-wide slot (chosen on its first call), for the others the plain routine; null for
+// formats without one.
+BoxRoutine FindBoxRoutine(D3DFORMAT format);
+
+// The plain routine of a format, the reference for every other; null for formats without one.
+BoxRoutine PlainBoxRoutine(D3DFORMAT format);
+
+// The MMX routine for 32-bit pixels: all four bytes averaged (so the X byte of D3DFMT_X8R8G8B8
+// is the mean of the four X bytes). Widths that are not a multiple of 4 go to the plain
+// D3DFMT_A8R8G8B8 routine. Call only where the processor has MMX; null in builds without it.
+BoxRoutine MmxBoxRoutine();
+
+// Whichever routines the selector put into the two slots: the MMX routine when the processor
+// has MMX, else the plain ones. For tests; fills the slots if they are still empty.
+BoxRoutine SelectedBoxRoutine(D3DFORMAT format);
