@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -70,6 +72,35 @@ TEST_F(ProductResources, VersionInformationNamesTheProduct) {
     EXPECT_EQ(value("ProductName"), "Quenbrel");
     EXPECT_EQ(value("OriginalFilename"), "Quenbrel.scr");
     EXPECT_EQ(value("CompanyName"), "Tavimora");
+}
+
+// The scene's pictures, carried as RCDATA under the identifiers the scene loads them by, each the
+// committed file byte for byte; their content is checked natively beside the generators.
+struct CarriedPicture {
+    int id;
+    const char* file;
+    const char* signature;
+};
+constexpr CarriedPicture kPictures[] = {
+    {114, "background.jpg", "\xFF\xD8\xFF"},
+    {152, "caption.dds", "DDS "},
+    {173, "film.jpg", "\xFF\xD8\xFF"},
+    {174, "environment.dds", "DDS "},
+};
+
+TEST_F(ProductResources, CarriesTheFourScenePicturesAsRcdata) {
+    ASSERT_NE(program, nullptr);
+    for (const CarriedPicture& picture : kPictures) {
+        SCOPED_TRACE(picture.file);
+        const std::string carried = ResourceText(MAKEINTRESOURCEA(picture.id), RT_RCDATA);
+        std::ifstream in(std::string(QUENBREL_PICTURES_DIR "/") + picture.file, std::ios::binary);
+        const std::string committed((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+        ASSERT_FALSE(committed.empty());
+        EXPECT_EQ(carried.compare(0, std::string(picture.signature).size(), picture.signature), 0);
+        EXPECT_EQ(carried.size(), committed.size());
+        EXPECT_TRUE(carried == committed);
+    }
 }
 
 } // namespace

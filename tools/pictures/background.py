@@ -55,7 +55,7 @@ def suspended_matter(x, y):
 
 
 def motes(image, seed=71):
-    """Small out-of-focus specks lit from above, dimmer and fewer with depth."""
+    """Small out-of-focus motes lit from above, dimmer and fewer with depth."""
     size = image.shape[0]
     index = np.arange(MOTES)
     px = noise.lattice(seed, index) * size

@@ -40,8 +40,11 @@ def master_coverage(lines):
     draw = ImageDraw.Draw(image)
     # The invitation smaller, the address larger and bold; both centred, within the 0.99 of the
     # picture that the overlay quad shows, with a margin so filtering never reaches the edge.
-    styles = ((os.path.join(FONT_DIR, "DejaVuSans.ttf"), 26), (os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf"), 29))
-    fonts = [ImageFont.truetype(path, size * SUPERSAMPLE) for path, size in styles]
+    styles = (("DejaVuSans.ttf", 26), ("DejaVuSans-Bold.ttf", 29))
+    fonts = [
+        ImageFont.truetype(os.path.join(FONT_DIR, name), size * SUPERSAMPLE)
+        for name, size in styles
+    ]
     boxes = [draw.textbbox((0, 0), text, font=font) for text, font in zip(lines, fonts)]
     gap = 10 * SUPERSAMPLE
     total = sum(b[3] - b[1] for b in boxes) + gap

@@ -12,7 +12,8 @@ def argb_texture(levels):
     height, width = levels[0].shape[:2]
     flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_MIPMAPCOUNT
     pixel_format = struct.pack(
-        "<8I", 32, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000
+        "<8I", 32, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32,
+        0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,
     )
     header = struct.pack("<7I", 124, flags, height, width, width * 4, 0, len(levels))
     header += b"\0" * 44 + pixel_format

@@ -2,9 +2,15 @@
 
 A summer lake under a blue sky with soft clouds: the sun high behind the viewer to the upper
 left, distant hills on the horizon, and the water below mirroring the sky with the sun's glitter.
-Every texel is computed from its direction alone, so neighbouring faces meet without seams. The
-alpha marks highlights for the bubble's pixel shader, which shows the surround unfiltered where
-alpha exceeds about 0.866: it stays at most 0.8 everywhere except on the sun and its glitter,
+Every texel is computed from its direction alone, so neighbouring faces meet without seams.
+
+The cube is stored point-mirrored: the texel along d shows what lies along -d. The bubble's vertex
+shader hands the pixel shader R = 2 (N.V) N - V with V pointing from the surface away from the
+eye, which is the opposite of the mirror direction; stored this way, a bubble shows the sky at its
+top and the sun at its upper left, as a real one would.
+
+The alpha marks highlights for the bubble's pixel shader, which shows the surround unfiltered
+where alpha exceeds about 0.866: it stays at most 0.8 everywhere except on the sun and its glitter,
 where alpha = sqrt(0.75 + h / 4) gives the shader's mask exactly the wanted strength h."""
 import numpy as np
 
@@ -49,8 +55,8 @@ def sky(x, y, z):
     # Clouds on a dome: project directions onto a plane above, so they flatten near the horizon.
     h = np.maximum(y, 0.02)
     cx, cz = x / (h + 0.25), z / (h + 0.25)
-    density = noise.fbm2(cx * 1.3 + 7.0, cz * 1.3 + 3.0, 81, 5)
-    cover = noise.smoothstep(0.52, 0.75, density) * noise.smoothstep(0.0, 0.12, y)
+    density = noise.fbm2(cx * 0.8 + 7.0, cz * 0.8 + 3.0, 81, 5)
+    cover = noise.smoothstep(0.42, 0.68, density) * noise.smoothstep(0.0, 0.12, y)
     lit = np.array((0.97, 0.96, 0.94)) + (0.15 * np.exp(-sun_angle / 0.5))[..., None]
     return colour + (lit - colour) * (0.85 * cover)[..., None]
 
@@ -65,14 +71,14 @@ def hills(x, z):
 def scene_colour(x, y, z):
     """Colour along a direction; below the horizon the water mirrors the sky."""
     above = sky(x, np.abs(y), z)
-    reflected = sky(x, np.abs(y), z)
     depth = np.clip(-y, 0.0, 1.0)
     fresnel = 0.08 + 0.55 * (1.0 - depth) ** 5
     ripple = noise.fbm2(x / (depth + 0.05) * 4.0, z / (depth + 0.05) * 4.0, 95, 3)
-    water = np.array((0.05, 0.17, 0.22)) + reflected * (fresnel * (0.8 + 0.4 * ripple))[..., None]
+    water = np.array((0.05, 0.17, 0.22)) + above * (fresnel * (0.8 + 0.4 * ripple))[..., None]
     colour = np.where((y >= 0)[..., None], above, water)
     ridge = hills(x, z)
-    hill_colour = np.array((0.22, 0.34, 0.30)) + 0.10 * noise.value3(x * 40, y * 40, z * 40, 97)[..., None]
+    texture = noise.value3(x * 40, y * 40, z * 40, 97)
+    hill_colour = np.array((0.22, 0.34, 0.30)) + 0.10 * texture[..., None]
     on_hill = noise.smoothstep(0.004, -0.004, y - ridge) * noise.smoothstep(-0.01, 0.0, y)
     return colour + (hill_colour - colour) * on_hill[..., None]
 
@@ -80,8 +86,8 @@ def scene_colour(x, y, z):
 def highlights(x, y, z):
     """Mask strength h (0..1) and added brightness of the sun and of its glitter on the water."""
     sun_angle = angle_to(SUN, x, y, z)
-    sun_h = noise.smoothstep(0.10, 0.035, sun_angle)
-    sun_light = 3.0 * np.exp(-((sun_angle / 0.06) ** 2))
+    sun_h = noise.smoothstep(0.14, 0.05, sun_angle)
+    sun_light = 2.5 * np.exp(-((sun_angle / 0.11) ** 2))
     # The glitter stretches along the vertical, broken by the ripples.
     gx = np.arctan2(x, z) - np.arctan2(GLITTER[0], GLITTER[2])
     gy = np.arcsin(np.clip(y, -1, 1)) - np.arcsin(GLITTER[1])
@@ -96,6 +102,7 @@ def highlights(x, y, z):
 def face_rgba(face, size=FACE):
     """One face as floats (height x width x 4), colour in sRGB-encoded 0..1, straight alpha."""
     x, y, z = face_directions(face, size)
+    x, y, z = -x, -y, -z  # point-mirrored, see above
     linear = scene_colour(x, y, z)
     h, light = highlights(x, y, z)
     linear = linear + light[..., None] * np.array((1.0, 0.97, 0.9))

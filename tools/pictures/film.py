@@ -2,9 +2,10 @@
 
 Each texel holds the colour that a soap film (refractive index 1.33, in air, seen at normal
 incidence, lit by daylight) reflects at one thickness. The thickness varies over the picture as
-swirling, domain-warped noise, so the colours form curved bands, as on a real bubble. The bubble
-mesh maps u around its axis and v from pole to pole, with clamped addressing: the picture repeats
-exactly from its right edge to its left, so the seam of the mesh does not show."""
+swirling, domain-warped noise, so the colours form curved bands, as on a real bubble; towards the
+poles of the mesh (v near 0.15 and 0.85, the last rows it uses) the swirls give way to rings.
+The bubble mesh maps u around its axis and v from pole to pole, with clamped addressing: the
+picture repeats exactly from its right edge to its left, so the seam of the mesh does not show."""
 import numpy as np
 
 import noise
@@ -36,7 +37,7 @@ def colour_matching(wavelengths):
 
 
 def daylight(wavelengths):
-    """Relative spectral power of a black body at 6504 K, a stand-in for daylight."""
+    """Relative power per wavelength of a black body at 6504 K, a stand-in for daylight."""
     h, c, k = 6.62607015e-34, 2.99792458e8, 1.380649e-23
     lam = wavelengths * 1e-9
     return 1.0 / (lam**5 * (np.exp(h * c / (lam * k * 6504.0)) - 1.0))
@@ -81,8 +82,13 @@ def thickness_field(size, seed=17):
     warp_x = noise.fbm2(x, y, seed + 1, 3, period_x=cells) - 0.5
     warp_y = noise.fbm2(x, y, seed + 2, 3, period_x=cells) - 0.5
     swirl = noise.fbm2(x + 3.0 * warp_x, y + 3.0 * warp_y, seed + 3, 4, period_x=cells)
-    # Thinner towards v = 0, as a draining film is thinner at its top.
-    return 200.0 + 150.0 * v + 520.0 * np.clip((swirl - 0.25) / 0.5, 0.0, 1.0)
+    swirls = 200.0 + 150.0 * v + 520.0 * np.clip((swirl - 0.25) / 0.5, 0.0, 1.0)
+    # Near the poles (the middle of the bubble as seen, where all of u meets) the bands turn into
+    # rings around the pole, as on a draining film, instead of a pinwheel of every u at once.
+    wobble = noise.fbm2(x, y, seed + 4, 2, period_x=cells) - 0.5
+    rings = 240.0 + 1400.0 * np.abs(v - 0.5) ** 1.5 + 60.0 * wobble
+    swirled = noise.smoothstep(0.15, 0.33, v) * noise.smoothstep(0.85, 0.67, v)
+    return rings + (swirls - rings) * swirled
 
 
 def film_linear(size=SIZE):

@@ -28,8 +28,9 @@ import colour  # noqa: E402
 import dds  # noqa: E402
 import environment  # noqa: E402
 import film  # noqa: E402
+import scene_preview  # noqa: E402
 
-BACKGROUND_QUALITY = 90
+BACKGROUND_QUALITY = 95
 FILM_QUALITY = 92
 PREVIEW_WIDTH = 256
 
@@ -37,7 +38,8 @@ PREVIEW_WIDTH = 256
 def jpeg_bytes(pixels, quality, progressive, subsampling):
     out = io.BytesIO()
     Image.fromarray(pixels).save(
-        out, "JPEG", quality=quality, progressive=progressive, optimize=True, subsampling=subsampling
+        out, "JPEG", quality=quality, progressive=progressive, optimize=True,
+        subsampling=subsampling,
     )
     return out.getvalue()
 
@@ -101,6 +103,21 @@ def cube_preview(faces, channel):
     return np.asarray(Image.fromarray(cross).resize((2 * size, 3 * size // 2), Image.LANCZOS))
 
 
+def panorama_preview(faces, width=512):
+    """The surround as the bubbles show it (the cube is stored point-mirrored), as a panorama:
+    azimuth across, from straight behind the viewer round to behind again; elevation upwards."""
+    height = width // 2
+    rows, cols = np.mgrid[0:height, 0:width] + 0.5
+    rows, cols = rows / height, cols / width
+    azimuth = (cols - 0.5) * 2 * np.pi
+    elevation = (0.5 - rows) * np.pi
+    x = np.cos(elevation) * np.sin(azimuth)
+    y = np.sin(elevation)
+    z = -np.cos(elevation) * np.cos(azimuth)
+    texels = scene_preview.cube_lookup(np.stack(faces), -x, -y, -z)
+    return np.ascontiguousarray(texels[..., :3])
+
+
 def save_preview(pixels, path, width=None):
     image = Image.fromarray(pixels)
     if width is not None and image.width != width:
@@ -138,11 +155,16 @@ def main():
     print(psnr_report, end="")
 
     if args.previews:
-        save_preview(background_pixels, os.path.join(args.previews, "background.png"), PREVIEW_WIDTH)
-        save_preview(film_pixels, os.path.join(args.previews, "film.png"), 128)
-        save_preview(caption_preview(caption_levels), os.path.join(args.previews, "caption.png"))
-        save_preview(cube_preview(faces, "rgb"), os.path.join(args.previews, "environment.png"))
-        save_preview(cube_preview(faces, "alpha"), os.path.join(args.previews, "environment-alpha.png"))
+        def preview(pixels, name, width=None):
+            save_preview(pixels, os.path.join(args.previews, name), width)
+
+        preview(background_pixels, "background.png", PREVIEW_WIDTH)
+        preview(film_pixels, "film.png", 128)
+        preview(caption_preview(caption_levels), "caption.png")
+        preview(cube_preview(faces, "rgb"), "environment.png")
+        preview(cube_preview(faces, "alpha"), "environment-alpha.png")
+        preview(panorama_preview(faces), "environment-panorama.png")
+        preview(scene_preview.scene_preview(background_pixels, film_pixels, faces), "scene.png")
 
 
 if __name__ == "__main__":
