@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kKey[] = "Software\\Tavimora\\Quenbrel\\Settings";
 constexpr DWORD kStartMs = 8000;
-constexpr DWORD kPromptMs = 2000;
+constexpr DWORD kPromptMs = 5000;
 const std::string kProgram = QUENBREL_FIXED_CLOCK_PROGRAM;
 
 // The whole screen as 0x00RRGGBB words, top row first.
@@ -95,9 +95,9 @@ bool Near(uint32_t rgb, COLORREF expected, int tolerance) {
 // Four vertical bands of pure colours, as a pattern on the screen or in a picture file.
 constexpr COLORREF kBands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
 
-// Most of a grid of points in the middle of each band show that band's colour; bubbles, being
-// translucent and few, cover only some of them.
-void ExpectBands(const Screenshot& shot) {
+// Whether most of a grid of points in the middle of each band show that band's colour; bubbles,
+// being translucent and few, cover only some of them.
+bool ShowsBands(const Screenshot& shot) {
     for (int band = 0; band < 4; ++band) {
         int matching = 0, points = 0;
         for (int row = 1; row <= 7; ++row) {
@@ -108,8 +108,41 @@ void ExpectBands(const Screenshot& shot) {
                 ++points;
             }
         }
-        EXPECT_GE(matching, points / 2) << "band " << band;
+        if (matching < points / 2) {
+            return false;
+        }
     }
+    return true;
+}
+
+// Frames come slowly from a software rasteriser on a busy machine, so the fade may take seconds:
+// screenshots are taken until `shows` holds or the time is up; the last one is returned.
+constexpr DWORD kSettleMs = 20000;
+template <typename Shows> Screenshot WaitForScreen(Shows shows) {
+    Screenshot shot = TakeScreenshot();
+    for (DWORD waited = 0; !shows(shot) && waited < kSettleMs; waited += 250) {
+        PumpMessagesFor(250);
+        shot = TakeScreenshot();
+    }
+    return shot;
+}
+
+// Whether the caption's lettering shows white in its place below the middle of the screen.
+bool ShowsCaption(const Screenshot& shot) {
+    const int w = shot.width, h = shot.height;
+    int white = 0, points = 0;
+    for (int y = h * 610 / 768; y < h * 675 / 768; ++y) {
+        for (int x = w * 380 / 1024; x < w * 645 / 1024; ++x) {
+            white += Luminance(shot.At(x, y)) > 200 ? 1 : 0;
+            ++points;
+        }
+    }
+    return white > points / 100;
+}
+
+// The fade is over once the picture behind the bubbles is bright enough.
+bool Brighter(const Screenshot& shot, double luminance) {
+    return MeanLuminance(shot, RECT{0, 0, shot.width, shot.height}) > luminance;
 }
 
 LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -248,26 +281,20 @@ TEST_F(SceneEndToEnd, OpensDarkThenBubblesRiseOverTheBuiltInPictureUnderTheCapti
     const Screenshot early = TakeScreenshot();
     EXPECT_LT(MeanLuminance(early, WholeScreen(early)), 30.0);
 
-    PumpMessagesFor(1500);
+    // The caption's white lettering, centred in the lower part of the screen, comes out in
+    // full once the fade is (nearly) over.
+    const Screenshot faded = WaitForScreen(ShowsCaption);
+    EXPECT_TRUE(ShowsCaption(faded)) << "no caption lettering";
+    PumpMessagesFor(1000);
     const Screenshot first = TakeScreenshot();
-    PumpMessagesFor(400);
+    PumpMessagesFor(1000);
     const Screenshot second = TakeScreenshot();
     // The built-in picture, a deep blue sea, shows through.
-    EXPECT_GT(MeanLuminance(first, WholeScreen(first)), 30.0);
+    EXPECT_GT(MeanLuminance(first, WholeScreen(first)), 40.0);
     // Bubbles move between the two shots; the picture behind them does not.
     const double changed = ChangedShare(first, second);
     EXPECT_GT(changed, 0.002);
     EXPECT_LT(changed, 0.5);
-    // The caption's white lettering, centred in the lower part of the screen.
-    const int w = first.width, h = first.height;
-    int white = 0, points = 0;
-    for (int y = h * 610 / 768; y < h * 675 / 768; ++y) {
-        for (int x = w * 380 / 1024; x < w * 645 / 1024; ++x) {
-            white += Luminance(first.At(x, y)) > 200 ? 1 : 0;
-            ++points;
-        }
-    }
-    EXPECT_GT(white, points / 100) << "no caption lettering";
     EndWithKey(saver, window);
 }
 
@@ -278,8 +305,9 @@ TEST_F(SceneEndToEnd, UseDesktopShowsTheScreenAsItWasAtStart) {
     HWND window = StartSaver(saver);
     DestroyWindow(pattern);
     ASSERT_NE(window, nullptr);
-    PumpMessagesFor(2000);
-    ExpectBands(TakeScreenshot());
+    PumpMessagesFor(500);
+    // What the screen shows now is the saver's own drawing of the captured pattern.
+    EXPECT_TRUE(ShowsBands(WaitForScreen(ShowsBands)));
     EndWithKey(saver, window);
 }
 
@@ -290,8 +318,7 @@ TEST_F(SceneEndToEnd, BackFileShowsTheUsersPicture) {
     SaverProcess saver(kProgram, "/s");
     HWND window = StartSaver(saver);
     ASSERT_NE(window, nullptr);
-    PumpMessagesFor(2000);
-    ExpectBands(TakeScreenshot());
+    EXPECT_TRUE(ShowsBands(WaitForScreen(ShowsBands)));
     EndWithKey(saver, window);
     DeleteFileA(picture.c_str());
 }
@@ -313,11 +340,11 @@ TEST_P(BadBackFile, LeavesABlackBackgroundAndTheSaverRuns) {
     SaverProcess saver(kProgram, "/s");
     HWND window = StartSaver(saver);
     ASSERT_NE(window, nullptr);
-    PumpMessagesFor(1500);
+    // Bubbles appear over black once the fade is over: some pixels light up, most stay dark.
+    const Screenshot shot = WaitForScreen([](const Screenshot& s) { return Brighter(s, 2); });
     DWORD exitCode = 0;
     EXPECT_FALSE(saver.WaitForExit(0, &exitCode));
-    const Screenshot shot = TakeScreenshot();
-    // Black corners: nothing but the bubbles is drawn over the cleared frame.
+    EXPECT_GT(MeanLuminance(shot, WholeScreen(shot)), 2.0);
     EXPECT_LT(MeanLuminance(shot, WholeScreen(shot)), 30.0);
     EndWithKey(saver, window);
     DeleteFileA(picture.c_str());
