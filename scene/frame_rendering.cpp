@@ -8,6 +8,7 @@
 #include "scene/scene_clock.h"
 #include "scene/scene_geometry.h"
 #include "scene/scene_objects.h"
+#include "scene/startup_timing.h"
 #include "shell/saver.h"
 
 D3DXMATRIX g_world;
@@ -173,4 +174,5 @@ void CSaver::RenderFrame() {
 
     g_device->EndScene();
     g_device->Present(nullptr, nullptr, nullptr, nullptr);
+    MarkStartupStep("frame presented");
 }

@@ -6,6 +6,7 @@
 #include "scene/desktop_capture.h"
 #include "scene/scene_geometry.h"
 #include "scene/scene_objects.h"
+#include "scene/startup_timing.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
 #include "shaderasm/d3dx_shader.h"
@@ -186,6 +187,7 @@ bool CSaver::CreateScene() {
     }
 
     scene.backgroundTexture = CreateBackground(instance);
+    MarkStartupStep("background picture");
     const DWORD backgroundColour =
         scene.backgroundTexture != nullptr ? kOpaqueWhite : kTransparentBlack;
     const float width = static_cast<float>(backBufferWidth);
@@ -199,13 +201,18 @@ bool CSaver::CreateScene() {
 
     // A missing caption is not worth failing the saver for; the film and the cube are.
     CreateResourceTexture(instance, IDR_CAPTION, &scene.captionTexture);
-    if (FAILED(CreateResourceTexture(instance, IDR_FILM_COLOURS, &scene.filmTexture)) ||
-        FAILED(D3DXCreateCubeTextureFromResourceExA(
+    MarkStartupStep("caption picture");
+    if (FAILED(CreateResourceTexture(instance, IDR_FILM_COLOURS, &scene.filmTexture))) {
+        return false;
+    }
+    MarkStartupStep("film picture");
+    if (FAILED(D3DXCreateCubeTextureFromResourceExA(
             g_device, instance, MAKEINTRESOURCEA(IDR_ENVIRONMENT_CUBE), D3DX_DEFAULT, D3DX_DEFAULT,
             0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr,
             nullptr, &scene.environmentCube))) {
         return false;
     }
+    MarkStartupStep("environment cube");
 
     DiscardDesktopCapture();
 
@@ -234,6 +241,8 @@ bool CSaver::CreateScene() {
         }
     }
 
+    MarkStartupStep("index buffer and meshes");
+
     ID3DXBuffer* vertexTokens = AssembleResource(instance, IDR_VERTEX_SHADER);
     if (vertexTokens == nullptr) {
         return false;
@@ -252,6 +261,7 @@ bool CSaver::CreateScene() {
     scene.hasPixelShader = SUCCEEDED(g_device->CreatePixelShader(
         static_cast<const DWORD*>(pixelTokens->GetBufferPointer()), &scene.pixelShader));
     pixelTokens->Release();
+    MarkStartupStep("shaders");
     return scene.hasPixelShader;
 }
 

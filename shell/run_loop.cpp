@@ -6,6 +6,7 @@
 
 #include "math/matrix_stack.h"
 #include "scene/scene_clock.h"
+#include "scene/startup_timing.h"
 #include "settings/setting_ranges.h"
 #include "shell/saver.h"
 #include "shell/startup_messages.h"
@@ -52,6 +53,7 @@ bool CSaver::StartRendering() {
     if (!CreateDevice()) {
         return false;
     }
+    MarkStartupStep("device");
     const SIZE projection = ProjectionSize();
     SetProjection(projection.cx, projection.cy);
     return CreateScene();

@@ -3,6 +3,7 @@
 #include "shell/saver_entry.h"
 
 #include "scene/desktop_capture.h"
+#include "scene/startup_timing.h"
 #include "shell/saver.h"
 #include "shell/startup_messages.h"
 
@@ -24,6 +25,7 @@ int RunSaverProcess(HINSTANCE instance, void (*afterConstruction)()) {
     if (DesktopPictureWanted(DrawsScene(saver.ParseCommandLine(GetCommandLineA())))) {
         CaptureDesktop(g_captureFile);
     }
+    MarkStartupStep("desktop capture");
 
     // A full-screen saver (or test window) already running comes to the front instead.
     if (HWND running = FindWindowA(kSaverClassName, kSaverTitle)) {
@@ -34,7 +36,9 @@ int RunSaverProcess(HINSTANCE instance, void (*afterConstruction)()) {
         TerminateProcess(GetCurrentProcess(), 0);
     }
 
-    if (!saver.Init(instance)) {
+    const bool initialised = saver.Init(instance);
+    MarkStartupStep("runtime and windows");
+    if (!initialised) {
         MessageBoxA(nullptr, kInitFailedText, kErrorCaption, MB_OK);
     } else {
         saver.Run();

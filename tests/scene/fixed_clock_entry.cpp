@@ -1,12 +1,16 @@
 // WinMain of QuenbrelFixedClock.scr, a test build of the program: the same run as Quenbrel.scr,
-// except that QUENBREL_CLOCK_MS, when set, stops the scene clock at that many milliseconds and
-// QUENBREL_SEED, when set, seeds rand() in place of the time. Only this file reads them, and the
-// product does not contain it.
+// except that QUENBREL_CLOCK_MS, when set, stops the scene clock at that many milliseconds,
+// QUENBREL_SEED, when set, seeds rand() in place of the time, and QUENBREL_TIMING_FILE, when set,
+// records the start-up steps, ends the run after QUENBREL_TIMING_MS (default 4000) with a key
+// press and writes the steps to that file. Only this file reads them; the product does not
+// contain it.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "scene/scene_clock.h"
+#include "scene/startup_timing.h"
 #include "shell/saver_entry.h"
 
 namespace {
@@ -21,6 +25,27 @@ bool ReadNumber(const char* name, unsigned long* value) {
     return true;
 }
 
+// Ends a timing run as a user would: a key press to the active saver window.
+void CALLBACK PressKey(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (HWND window = FindWindowA("CSaverClass", nullptr)) {
+        PostMessageA(window, WM_KEYDOWN, 'Q', 0);
+    }
+}
+
+void WriteStartupMarks(const char* path) {
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        return;
+    }
+    const StartupMark* marks = nullptr;
+    const int count = StartupMarks(&marks);
+    for (int i = 0; i < count; ++i) {
+        std::fprintf(file, "%.1f\t%s\n", marks[i].milliseconds, marks[i].step);
+    }
+    std::fclose(file);
+}
+
 void StopClockAndSeed() {
     unsigned long value = 0;
     if (ReadNumber("QUENBREL_CLOCK_MS", &value)) {
@@ -29,10 +54,23 @@ void StopClockAndSeed() {
     if (ReadNumber("QUENBREL_SEED", &value)) {
         std::srand(static_cast<unsigned>(value));
     }
+    if (GetEnvironmentVariableA("QUENBREL_TIMING_FILE", nullptr, 0) != 0) {
+        EnableStartupMarks();
+        MarkStartupStep("entry");
+        unsigned long runMs = 4000;
+        ReadNumber("QUENBREL_TIMING_MS", &runMs);
+        SetTimer(nullptr, 0, static_cast<UINT>(runMs), PressKey);
+    }
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    return RunSaverProcess(instance, StopClockAndSeed);
+    const int result = RunSaverProcess(instance, StopClockAndSeed);
+    char path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA("QUENBREL_TIMING_FILE", path, sizeof path);
+    if (length > 0 && length < sizeof path) {
+        WriteStartupMarks(path);
+    }
+    return result;
 }
