@@ -2,9 +2,11 @@
 // except that QUENBREL_CLOCK_MS, when set, stops the scene clock at that many milliseconds,
 // QUENBREL_SEED, when set, seeds rand() in place of the time, and QUENBREL_TIMING_FILE, when set,
 // records the start-up steps, ends the run after QUENBREL_TIMING_MS (default 4000) with a key
-// press and writes the steps to that file. Only this file reads them; the product does not
-// contain it.
+// press and writes the steps and the peak working set to that file. Only this file reads them; the
+// product does not contain it.
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,12 @@ void WriteStartupMarks(const char* path) {
     const int count = StartupMarks(&marks);
     for (int i = 0; i < count; ++i) {
         std::fprintf(file, "%.1f\t%s\n", marks[i].milliseconds, marks[i].step);
+    }
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+        std::fprintf(file, "peak working set %lu KiB\n",
+                     static_cast<unsigned long>(memory.PeakWorkingSetSize / 1024));
     }
     std::fclose(file);
 }
