@@ -4,6 +4,8 @@
 #include "texture/readers/byte_cursor.h"
 #include "texture/readers/image_readers.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr DWORD kBiRgb = 0;
@@ -212,10 +214,9 @@ HRESULT ReadDib(SourceImage& image, const BYTE* bytes, size_t size) {
     if (FAILED(chosen))
         return chosen;
 
-    // INT_MIN has no positive counterpart; no picture is that tall anyway.
+    // Widened first, so that the lowest 32-bit height has a positive counterpart.
     const uint64_t width = header.width < 0 ? 0 : static_cast<uint64_t>(header.width);
-    const uint64_t height = topDown ? uint64_t{0} - static_cast<int64_t>(header.height)
-                                    : static_cast<uint64_t>(header.height);
+    const uint64_t height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(header.height)));
     if (width > kMaxImageEdge || height > kMaxImageEdge)
         return E_FAIL;
     const UINT bitCount = header.bitCount;

@@ -1,0 +1,210 @@
+// The published copies and mip generation on a real Direct3D 8 device (Wine's runtime under
+// Xvfb): managed and system-memory textures locked directly, default-pool textures through the
+// temporary surface and its write-back.
+#include "texture/d3dx_texture.h"
+
+#include "gfx/d3d_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+class RealDevice : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "QuenbrelTextureTest";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowA("QuenbrelTextureTest", "texture test", WS_OVERLAPPEDWINDOW, 0, 0,
+                                64, 64, nullptr, nullptr, windowClass.hInstance, nullptr);
+        gfx::Direct3DRuntime runtime;
+        if (window_ == nullptr || !gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime)) {
+            return;
+        }
+        d3d_ = runtime.create(gfx::kSdkVersion);
+        if (d3d_ == nullptr) {
+            return;
+        }
+        D3DDISPLAYMODE mode = {};
+        d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+        D3DPRESENT_PARAMETERS parameters = {};
+        parameters.Windowed = TRUE;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.BackBufferFormat = mode.Format;
+        parameters.hDeviceWindow = window_;
+        d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
+                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device_);
+    }
+    static void TearDownTestSuite() {
+        if (device_ != nullptr) {
+            device_->Release();
+        }
+        if (d3d_ != nullptr) {
+            d3d_->Release();
+        }
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
+        }
+    }
+    void SetUp() override {
+        if (device_ == nullptr) {
+            GTEST_SKIP() << "no Direct3D 8 device on this machine";
+        }
+    }
+
+    // The stored A8R8G8B8 pixels of a lockable surface.
+    static std::vector<uint32_t> ReadPixels(IDirect3DSurface8* surface) {
+        D3DSURFACE_DESC desc;
+        surface->GetDesc(&desc);
+        std::vector<uint32_t> out;
+        D3DLOCKED_RECT locked;
+        if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            return out;
+        }
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<BYTE*>(locked.pBits) +
+                                                                y * locked.Pitch);
+            out.insert(out.end(), row, row + desc.Width);
+        }
+        surface->UnlockRect();
+        return out;
+    }
+
+    static HWND window_;
+    static IDirect3D8* d3d_;
+    static IDirect3DDevice8* device_;
+};
+
+HWND RealDevice::window_ = nullptr;
+IDirect3D8* RealDevice::d3d_ = nullptr;
+IDirect3DDevice8* RealDevice::device_ = nullptr;
+
+std::vector<uint32_t> RandomPixels(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> out(count);
+    for (auto& p : out) {
+        p = random();
+    }
+    return out;
+}
+
+uint32_t ByteMeans(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        out |=
+            ((((a >> s) & 255) + ((b >> s) & 255) + ((c >> s) & 255) + ((d >> s) & 255) + 2) >> 2)
+            << s;
+    }
+    return out;
+}
+
+TEST_F(RealDevice, ManagedTextureLoadedAndFiltered) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    IDirect3DSurface8* top = nullptr;
+    IDirect3DSurface8* next = nullptr;
+    texture->GetSurfaceLevel(0, &top);
+    texture->GetSurfaceLevel(1, &next);
+    const std::vector<uint32_t> pixels = RandomPixels(64, 1);
+    const RECT all = {0, 0, 8, 8};
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(top, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 32,
+                                        nullptr, &all, D3DX_FILTER_NONE, 0),
+              S_OK);
+    EXPECT_EQ(ReadPixels(top), pixels);
+    EXPECT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_DEFAULT), S_OK);
+    const std::vector<uint32_t> half = ReadPixels(next);
+    ASSERT_EQ(half.size(), 16u);
+    for (UINT y = 0; y < 4; ++y) {
+        for (UINT x = 0; x < 4; ++x) {
+            EXPECT_EQ(half[y * 4 + x],
+                      ByteMeans(pixels[2 * y * 8 + 2 * x], pixels[2 * y * 8 + 2 * x + 1],
+                                pixels[(2 * y + 1) * 8 + 2 * x],
+                                pixels[(2 * y + 1) * 8 + 2 * x + 1]));
+        }
+    }
+    next->Release();
+    top->Release();
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(RealDevice, SystemMemoryTexturePartialRectangle) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture),
+              S_OK);
+    IDirect3DSurface8* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    const std::vector<uint32_t> zeros(16, 0x11111111);
+    const RECT all = {0, 0, 4, 4};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, zeros.data(), D3DFMT_A8R8G8B8,
+                                        16, nullptr, &all, D3DX_FILTER_NONE, 0),
+              S_OK);
+    const uint32_t red = 0xFFFF0000;
+    const RECT one = {0, 0, 1, 1};
+    const RECT dest = {1, 2, 3, 3};
+    // POINT from 1 x 1 to 2 x 1: the pixel twice.
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, &dest, &red, D3DFMT_A8R8G8B8, 4, nullptr,
+                                        &one, D3DX_FILTER_POINT, 0),
+              S_OK);
+    const std::vector<uint32_t> got = ReadPixels(surface);
+    for (UINT i = 0; i < 16; ++i) {
+        const bool inside = i == 9 || i == 10;
+        EXPECT_EQ(got[i], inside ? red : 0x11111111u) << i;
+    }
+    surface->Release();
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(RealDevice, DefaultPoolTextureThroughATemporarySurface) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), S_OK);
+    IDirect3DSurface8* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    const std::vector<uint32_t> pixels = RandomPixels(16, 2);
+    const RECT all = {0, 0, 4, 4};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8,
+                                        16, nullptr, &all, D3DX_FILTER_NONE, 0),
+              S_OK);
+    // A partial write reads the surface back into the temporary copy first.
+    const uint32_t blue = 0xFF0000FF;
+    const RECT one = {0, 0, 1, 1};
+    const RECT corner = {3, 3, 4, 4};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, &corner, &blue, D3DFMT_A8R8G8B8, 4,
+                                        nullptr, &one, D3DX_FILTER_NONE, 0),
+              S_OK);
+    // Back to memory through the read lock (itself a temporary copy) of the default surface.
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), S_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(image, nullptr, nullptr, surface, nullptr, nullptr,
+                                         D3DX_FILTER_BOX | D3DX_FILTER_DITHER, 0),
+              S_OK);
+    std::vector<uint32_t> expected = pixels;
+    expected[15] = blue;
+    EXPECT_EQ(ReadPixels(image), expected);
+    image->Release();
+    surface->Release();
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(RealDevice, EqualSurfacesCopiedByTheDevice) {
+    IDirect3DSurface8* from = nullptr;
+    IDirect3DSurface8* to = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &from), S_OK);
+    ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &to), S_OK);
+    const std::vector<uint32_t> pixels = RandomPixels(16, 3);
+    const RECT all = {0, 0, 4, 4};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(from, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 16,
+                                        nullptr, &all, D3DX_FILTER_NONE, 0),
+              S_OK);
+    EXPECT_EQ(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,
+                                         D3DX_FILTER_POINT, 0),
+              S_OK);
+    EXPECT_EQ(ReadPixels(to), pixels);
+    to->Release();
+    EXPECT_EQ(from->Release(), 0u);
+}
+} // namespace
