@@ -104,6 +104,10 @@ bool CaptureDesktop(wchar_t (&path)[kCapturePathChars]) {
     uint32_t colours = 0;
     if (tableSize > 0) {
         colours = GetDIBColorTable(objects.memory, 0, kMaxColourTable, table);
+        // The file's entries are blue, green, red and a zero byte.
+        for (uint32_t i = 0; i < colours; ++i) {
+            table[i].rgbReserved = 0;
+        }
     }
     DescribeCapture(width, height, bits, colours, &layout);
     const auto* pixels = static_cast<const uint8_t*>(objects.bits);
