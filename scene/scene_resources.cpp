@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "resources/resource_ids.h"
+#include "scene/bubble_settings.h"
 #include "scene/desktop_capture.h"
 #include "scene/scene_geometry.h"
 #include "scene/scene_objects.h"
@@ -149,17 +150,6 @@ IDirect3DTexture8* CreateBackground(HMODULE module) {
     return texture;
 }
 
-BubbleSettings ReadBubbleSettings() {
-    BubbleSettingNumbers numbers = {};
-    numbers.amplitude = ReadNumberSetting(kAmplitudeSetting);
-    numbers.speed = ReadNumberSetting(kSpeedSetting);
-    numbers.randomSpeed = ReadFlagSetting("RandomSpeed");
-    numbers.randomSize = ReadFlagSetting("RandomSize");
-    numbers.randomAmp = ReadFlagSetting("RandomAmp");
-    numbers.count = ReadNumberSetting(kCountSetting);
-    numbers.size = ReadNumberSetting(kSizeSetting);
-    return DeriveBubbleSettings(numbers);
-}
 
 // Assembles shader text resource `id`; null (and nothing to release) on failure.
 ID3DXBuffer* AssembleResource(HMODULE module, int id) {
