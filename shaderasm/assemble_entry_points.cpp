@@ -2,7 +2,7 @@
 // each one assembly with the runtime's validator.
 #include "shaderasm/d3dx_shader.h"
 
-#include "shaderasm/resource_bytes.h"
+#include "gfx/resource_bytes.h"
 #include "shaderasm/runtime_validation.h"
 #include "shaderasm/shader_assembler.h"
 
@@ -112,7 +112,7 @@ HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE module, LPCSTR resource, 
                                                LPD3DXBUFFER* constants, LPD3DXBUFFER* shader,
                                                LPD3DXBUFFER* errors) {
     ClearOutputs(constants, shader, errors);
-    shaderasm::ResourceBytes bytes;
+    gfx::ResourceBytes bytes;
     const HRESULT hr = bytes.Open(module, resource, false);
     if (FAILED(hr)) {
         return hr;

@@ -5,6 +5,8 @@
 #include <mmsystem.h>
 
 #include "math/matrix_stack.h"
+#include "scene/scene_clock.h"
+#include "scene/startup_timing.h"
 #include "settings/setting_ranges.h"
 #include "shell/saver.h"
 #include "shell/startup_messages.h"
@@ -36,7 +38,7 @@ int CSaver::RunLoop() {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     }
     InitializeCriticalSection(&frameLock);
-    startTime = timeGetTime();
+    startTime = SceneClockMs();
     RunMessageLoop();
     DeleteCriticalSection(&frameLock);
     ReleaseDeviceObjects();
@@ -50,6 +52,7 @@ bool CSaver::StartRendering() {
     if (!CreateDevice()) {
         return false;
     }
+    MarkStartupStep("device");
     const SIZE projection = ProjectionSize();
     SetProjection(projection.cx, projection.cy);
     return CreateScene();

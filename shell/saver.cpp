@@ -8,6 +8,7 @@
 #include "gfx/d3d_runtime.h"
 #include "math/matrix_stack.h"
 #include "resources/resource_ids.h"
+#include "scene/desktop_capture.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
 #include "shell/open_link.h"
@@ -113,6 +114,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
                                MB_YESNO | MB_ICONQUESTION) == IDYES) {
             OpenLink(kRuntimeDownloadAddress);
         }
+        DiscardDesktopCapture();
         TerminateProcess(GetCurrentProcess(), 0);
     }
     g_d3d = g_direct3DCreate8(gfx::kSdkVersion);
@@ -126,6 +128,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
         }
         if ((caps.PixelShaderVersion & 0xFFFF) < kPixelShader14) {
             ShowStartupMessage(kOldAdapterText, kWarningCaption, MB_OK);
+            DiscardDesktopCapture();
             TerminateProcess(GetCurrentProcess(), 0);
         }
     }
@@ -218,10 +221,10 @@ void CSaver::RequestClose() {
     }
 }
 
-// The scene's objects before the device that made them. Safe to call again: every object is
-// forgotten as it is released.
+// The scene's objects go first, while the device that deletes the shaders is still there. Safe to
+// call again: every object is forgotten as it is released.
 void CSaver::ReleaseDevice() {
-    ReleaseScene();
+    ReleaseSceneObjects(scene, g_device);
     if (g_matrixStack != nullptr) {
         g_matrixStack->Release();
         g_matrixStack = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/random_generators.h"
+#include "scene/scene_objects.h"
 #include "shell/displays.h"
 
 struct ID3DXMatrixStack;
@@ -49,11 +50,11 @@ class CSaver {
     // Returns the button pressed.
     int ShowStartupMessage(const char* text, const char* caption, UINT style);
 
-    // Scene seams.
+    // The bubble scene (scene/): projection, device objects and one frame.
     void SetProjection(int width, int height);
     bool CreateScene();
+    void SetShaderConstants();
     void RenderFrame();
-    void ReleaseScene();
 
     // Whether this mode draws into a window of its own size rather than taking the screen.
     bool UsesWindowedDevice() const { return mode != ModeSaver; }
@@ -73,6 +74,7 @@ class CSaver {
     int backBufferWidth = 0;
     int backBufferHeight = 0;
     HBITMAP previewBitmap = nullptr;
+    SceneObjects scene;
     SmoothRandom smoothRandom;
     DWORD startTime = 0;
     CRITICAL_SECTION frameLock = {};

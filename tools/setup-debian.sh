@@ -20,6 +20,8 @@ packages=(
   # running and driving the program
   wine wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   xvfb xauth x11-utils imagemagick
+  # picture reader conformance: cjpeg and djpeg
+  libjpeg-turbo-progs
 )
 
 apt_dir=${QUENBREL_APT_DIR:-/etc/apt}

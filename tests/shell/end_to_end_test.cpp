@@ -61,6 +61,21 @@ COLORREF ScreenPixel(int x, int y) {
     return colour;
 }
 
+// Waits until the middle of `window` shows more than black: the scene is made and its frames,
+// past the start-up fade, are on the screen. Until then the saver does not handle input.
+bool WaitUntilDrawing(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    for (DWORD waited = 0; waited < 4 * kStartMs; waited += 50) {
+        if (ScreenPixel((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) !=
+            RGB(0, 0, 0)) {
+            return true;
+        }
+        PumpMessagesFor(50);
+    }
+    return false;
+}
+
 class FullScreenSwitches : public EndToEnd, public testing::WithParamInterface<const char*> {};
 
 TEST_P(FullScreenSwitches, ShowTheTopmostSaverUntilAKey) {
@@ -76,10 +91,11 @@ TEST_P(FullScreenSwitches, ShowTheTopmostSaverUntilAKey) {
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
-    // Frames run: the process stays, and the screen shows the black frame.
+    // Frames run: the process stays, the screen opens black and the scene fades in.
     DWORD exitCode = 0;
     EXPECT_FALSE(saver.WaitForExit(kWhileMs, &exitCode));
     EXPECT_EQ(ScreenPixel(rect.right / 2, rect.bottom / 2), RGB(0, 0, 0));
+    ASSERT_TRUE(WaitUntilDrawing(window));
     EndWithKey(saver, window);
 }
 
@@ -89,6 +105,7 @@ TEST_F(EndToEnd, ASecondCopyBringsTheFirstForwardAndEndsAtOnce) {
     SaverProcess first(kProgram, "/s");
     HWND window = first.WaitForWindow("CSaverClass", "Quenbrel", kStartMs);
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntilDrawing(window));
     SaverProcess second(kProgram, "/s");
     DWORD exitCode = 1;
     ASSERT_TRUE(second.WaitForExit(kStartMs, &exitCode));
@@ -172,6 +189,7 @@ TEST_F(EndToEnd, TheTestWindowIgnoresKeysAndMouseAndClosesByItsCaption) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 600);
     EXPECT_EQ(client.bottom, 400);
+    ASSERT_TRUE(WaitUntilDrawing(window));
     PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
     for (int i = 0; i < 10; ++i) {
         PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10 * i, 10 * i));

@@ -65,7 +65,9 @@ TEST_F(RunLoopTest, FramesCoverTheWindowUntilItsCaptionClosesIt) {
     EXPECT_EQ(saver.RunLoop(), 0);
 
     KillTimer(nullptr, timer);
-    EXPECT_EQ(g_probe.afterFrames, RGB(0, 0, 0)) << "the white paint was not drawn over";
+    // The frames (the scene under its start-up fade) replaced the white paint.
+    EXPECT_NE(g_probe.afterFrames, CLR_INVALID);
+    EXPECT_NE(g_probe.afterFrames, RGB(255, 255, 255)) << "the white paint was not drawn over";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(saver.mainWindow, nullptr);
     EXPECT_EQ(g_device, nullptr);

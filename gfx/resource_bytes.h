@@ -5,7 +5,7 @@
 
 #include "gfx/platform_types.h"
 
-namespace shaderasm {
+namespace gfx {
 
 class ResourceBytes {
   public:
@@ -28,4 +28,4 @@ class ResourceBytes {
     DWORD size_ = 0;
 };
 
-} // namespace shaderasm
+} // namespace gfx

@@ -1,7 +1,7 @@
 // Module resources for the shader assembler and the texture loader.
-#include "shaderasm/resource_bytes.h"
+#include "gfx/resource_bytes.h"
 
-namespace shaderasm {
+namespace gfx {
 
 HRESULT ResourceBytes::Open(HMODULE module, const char* name, bool tryBitmapFirst) {
     Release();
@@ -39,4 +39,4 @@ void ResourceBytes::Release() {
     size_ = 0;
 }
 
-} // namespace shaderasm
+} // namespace gfx

@@ -1,0 +1,37 @@
+// Start-up timing marks, against the process's creation time.
+#include "scene/startup_timing.h"
+
+namespace {
+
+bool g_marking = false;
+StartupMark g_marks[kMaxStartupMarks];
+int g_markCount = 0;
+
+// Milliseconds between the process's creation and now, both in system time.
+double SinceProcessStart() {
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
+}
+
+} // namespace
+
+void EnableStartupMarks() {
+    g_marking = true;
+}
+
+void MarkStartupStep(const char* step) {
+    if (!g_marking || g_markCount == kMaxStartupMarks) {
+        return;
+    }
+    g_marks[g_markCount++] = StartupMark{step, SinceProcessStart()};
+}
+
+int StartupMarks(const StartupMark** marks) {
+    *marks = g_marks;
+    return g_markCount;
+}

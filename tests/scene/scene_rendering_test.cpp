@@ -1,0 +1,315 @@
+// One bubble drawn by the real runtime under Wine with both shaders, a stopped clock and textures
+// of one colour each, compared with the shader formulas evaluated on the CPU; the scene's creation
+// and teardown with the program's own resources.
+//
+// Tolerance: 8/255 per channel. The frame buffer holds 8 bits (±1 step after each of the two
+// blends), and N.V in the middle of a flat cap is taken on the CPU as the mean of the two fan
+// vertices whose shared edge crosses it, which the rasteriser interpolates in perspective; over a
+// cap the surface waves tilt N.V by a few hundredths, so this costs up to about 3 steps.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gfx/d3d_runtime.h"
+#include "math/matrix_stack.h"
+#include "scene/scene_clock.h"
+#include "scene/scene_geometry.h"
+#include "settings/settings_store.h"
+#include "shell/saver.h"
+
+namespace {
+
+constexpr char kKey[] = "Software\\Tavimora\\Quenbrel\\Settings";
+constexpr DWORD kStoppedClockMs = 12345;
+constexpr int kTolerance = 8;
+
+struct Vec3 {
+    double x, y, z;
+};
+Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator*(double s, Vec3 a) {
+    return {s * a.x, s * a.y, s * a.z};
+}
+double Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 Normalize(Vec3 a) {
+    return (1.0 / std::sqrt(Dot(a, a))) * a;
+}
+
+// The vertex shader's results for one vertex of a bubble at `centre` with wave clock `tau`.
+struct ShadedVertex {
+    Vec3 position; // displaced, in world space
+    double nDotV;
+};
+
+ShadedVertex ShadeVertex(const BubbleVertex& in, Vec3 centre, double tau) {
+    const double kPi = 3.14159265358979323846;
+    const double u = in.u, v = in.v;
+    const double c11[4] = {0.5, 0.5, 0.25, 0.25}, c13[4] = {0.6, 0.7, 1.2, 1.4};
+    const double c14[4] = {0, 2, 0, 4}, c15[4] = {2, 0, 4, 0};
+    double height = 0, slopeU = 0, slopeV = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double argument = c14[i] * u + c15[i] * v + tau * c13[i];
+        const double a = ((argument - std::floor(argument)) * 1.02 - 0.5) * 2 * kPi;
+        const double a2 = a * a;
+        const double sine = a - a * a2 / 6 + a * a2 * a2 / 120 - a * a2 * a2 * a2 / 5040;
+        const double cosine =
+            1 - (a2 / 2 - a2 * a2 / 24 + a2 * a2 * a2 / 720 - a2 * a2 * a2 * a2 / 40320);
+        height += c11[i] * sine;
+        slopeU += cosine * c11[i] * c14[i];
+        slopeV += cosine * c11[i] * c15[i];
+    }
+    const Vec3 n = {in.nx, in.ny, in.nz}, t = {in.tx, in.ty, in.tz};
+    const Vec3 p = Vec3{in.px, in.py, in.pz} + height * n;
+    const Vec3 b = Cross(t, n);
+    const Vec3 warped = n + 0.04 * ((-slopeU) * b + (-slopeV) * t);
+    const Vec3 normal = Normalize(warped); // the world's 3 x 3 part is the identity
+    const Vec3 world = p + centre;
+    const Vec3 view = Normalize(Vec3{0, 0, 100} - world);
+    return ShadedVertex{world, Dot(normal, view)};
+}
+
+// The pixel shader's colour and alpha for N.V = d with one-colour film and environment textures.
+struct Shaded {
+    double r, g, b, a;
+};
+
+Shaded ShadePixel(const double film[3], const double env[4], double d) {
+    d = std::fabs(d);
+    auto saturate = [](double x) { return x < 0 ? 0 : (x > 1 ? 1 : x); };
+    const double mask = saturate(4 * (env[3] * env[3] - 0.75));
+    double colour[3];
+    for (int i = 0; i < 3; ++i) {
+        const double tint = saturate(2 * film[i] * env[i]);
+        colour[i] = mask * env[i] + (1 - mask) * tint;
+    }
+    return Shaded{colour[0], colour[1], colour[2], saturate(0.4 * (1 - d) + 0.1 + mask)};
+}
+
+class SceneRendering : public testing::Test {
+  protected:
+    void SetUp() override {
+        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        // No background: a missing picture file leaves the cleared black behind the bubble.
+        WriteSettingString(kSettingsSection, "BackFile", "Z:\\no such folder\\none.bmp");
+        WriteSettingStringW(L"Settings", L"BackFile", L"Z:\\no such folder\\none.bmp");
+        gfx::Direct3DRuntime runtime;
+        ASSERT_TRUE(gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime));
+        g_d3d = runtime.create(gfx::kSdkVersion);
+        ASSERT_NE(g_d3d, nullptr);
+        D3DCAPS8 caps = {};
+        g_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
+        if ((caps.PixelShaderVersion & 0xFFFF) < 0x0104) {
+            GTEST_SKIP() << "the adapter has no pixel shader 1.4";
+        }
+        g_nonPow2Conditional = (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) != 0;
+        saver.instance = GetModuleHandleA(nullptr);
+        saver.mode = ModeTest;
+        ASSERT_TRUE(saver.CreateSaverWindows());
+        ASSERT_TRUE(saver.CreateDevice());
+        saver.SetProjection(saver.backBufferWidth, saver.backBufferHeight);
+    }
+    void TearDown() override {
+        saver.Close();
+        MSG message;
+        PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        if (saver.mainWindow != nullptr) {
+            DestroyWindow(saver.mainWindow);
+        }
+        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+    }
+
+    // One-colour textures in place of the film and the environment cube.
+    void UseOneColourTextures(D3DCOLOR film, D3DCOLOR environment) {
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(g_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+                  S_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+        *static_cast<D3DCOLOR*>(locked.pBits) = film;
+        texture->UnlockRect(0);
+        saver.scene.filmTexture->Release();
+        saver.scene.filmTexture = texture;
+
+        IDirect3DCubeTexture8* cube = nullptr;
+        ASSERT_EQ(g_device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube),
+                  S_OK);
+        for (int face = 0; face < 6; ++face) {
+            ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
+                      S_OK);
+            *static_cast<D3DCOLOR*>(locked.pBits) = environment;
+            cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+        }
+        saver.scene.environmentCube->Release();
+        saver.scene.environmentCube = cube;
+    }
+
+    // Bubble 0 alone, still, in the middle of the screen; no caption and no fade. The first
+    // frame still has fog on; the later ones are all alike, and several are drawn so that one
+    // of them has surely reached the screen (the runtime presents on a thread of its own).
+    void DrawStillBubble() {
+        StopSceneClock(kStoppedClockMs);
+        saver.startTime = kStoppedClockMs - 40000; // the caption has gone
+        saver.fadeState = 0;
+        saver.scene.bubbleSettings.count = 1;
+        saver.scene.bubbles[0] = Bubble{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        for (int frame = 0; frame < 10; ++frame) {
+            saver.RenderFrame();
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&message);
+            }
+            Sleep(40);
+        }
+        ReadClientArea();
+    }
+
+    // The client area as the screen shows it, 0x00RRGGBB words, top row first.
+    void ReadClientArea() {
+        const int w = saver.backBufferWidth, h = saver.backBufferHeight;
+        POINT origin = {0, 0};
+        ClientToScreen(saver.mainWindow, &origin);
+        shot_.assign(static_cast<size_t>(w) * h, 0);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, section);
+        BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        std::memcpy(shot_.data(), bits, shot_.size() * sizeof(uint32_t));
+        SelectObject(memory, previous);
+        DeleteObject(section);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+
+    // The colour of the pixel where a world point lands through the scene camera (the frame
+    // leaves the overlay camera in g_view).
+    COLORREF PixelAt(Vec3 world) const {
+        const D3DXVECTOR3 eye(0, 0, -100), target(0, 0, 0), up(0, 1, 0);
+        D3DXMATRIX view, viewProjection;
+        D3DXMatrixLookAtLH(&view, &eye, &target, &up);
+        D3DXMatrixMultiply(&viewProjection, &view, &g_projection);
+        const D3DXVECTOR3 p(static_cast<float>(world.x), static_cast<float>(world.y),
+                            static_cast<float>(world.z));
+        D3DXVECTOR4 clip;
+        D3DXVec3Transform(&clip, &p, &viewProjection);
+        const int x = static_cast<int>((clip.x / clip.w + 1) * 0.5 * saver.backBufferWidth);
+        const int y = static_cast<int>((1 - clip.y / clip.w) * 0.5 * saver.backBufferHeight);
+        const bool inside = x >= 0 && y >= 0 && x < saver.backBufferWidth &&
+                            y < saver.backBufferHeight && !shot_.empty();
+        EXPECT_TRUE(inside) << "(" << x << ", " << y << ") is off the client area";
+        if (!inside) {
+            return CLR_INVALID;
+        }
+        const uint32_t rgb = shot_[static_cast<size_t>(y) * saver.backBufferWidth + x];
+        return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+    }
+
+    CSaver saver;
+    std::vector<uint32_t> shot_;
+};
+
+void ExpectColour(COLORREF seen, double r, double g, double b, const char* what) {
+    EXPECT_NEAR(GetRValue(seen), r * 255, kTolerance) << what;
+    EXPECT_NEAR(GetGValue(seen), g * 255, kTolerance) << what;
+    EXPECT_NEAR(GetBValue(seen), b * 255, kTolerance) << what;
+}
+
+TEST_F(SceneRendering, SceneIsMadeFromTheProgramsResources) {
+    ASSERT_TRUE(saver.CreateScene());
+    EXPECT_NE(saver.scene.filmTexture, nullptr);
+    EXPECT_NE(saver.scene.environmentCube, nullptr);
+    EXPECT_NE(saver.scene.captionTexture, nullptr);
+    EXPECT_EQ(saver.scene.backgroundTexture, nullptr) << "the picture file does not exist";
+    EXPECT_TRUE(saver.scene.hasVertexShader);
+    EXPECT_TRUE(saver.scene.hasPixelShader);
+    for (IDirect3DVertexBuffer8* mesh : saver.scene.bubbleMeshes) {
+        ASSERT_NE(mesh, nullptr);
+        D3DVERTEXBUFFER_DESC description;
+        mesh->GetDesc(&description);
+        EXPECT_EQ(description.Size, 37884u);
+    }
+    // With no settings stored: twelve bubbles.
+    EXPECT_EQ(saver.scene.bubbleSettings.count, 12);
+    saver.Close();
+    for (IDirect3DVertexBuffer8* mesh : saver.scene.bubbleMeshes) {
+        EXPECT_EQ(mesh, nullptr);
+    }
+    EXPECT_EQ(saver.scene.sphereIndices, nullptr);
+    EXPECT_EQ(g_overlayQuad, nullptr);
+    EXPECT_EQ(g_device, nullptr);
+}
+
+// Highlights everywhere (environment alpha 1): the near half covers the far one with the
+// environment's own colour.
+TEST_F(SceneRendering, HighlightsShowTheEnvironmentOpaque) {
+    ASSERT_TRUE(saver.CreateScene());
+    UseOneColourTextures(D3DCOLOR_ARGB(255, 40, 80, 120), D3DCOLOR_ARGB(255, 200, 100, 50));
+    DrawStillBubble();
+    ExpectColour(PixelAt((Vec3{0, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0, "centre");
+    // Radius 8 with waves of at most 1.5: solid inside 6 units, black beyond 10.
+    for (double x : {-6.0, 6.0}) {
+        ExpectColour(PixelAt((Vec3{x, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0, "inside");
+    }
+    for (double x : {-10.5, 10.5}) {
+        ExpectColour(PixelAt((Vec3{x, 0, 0})), 0, 0, 0, "outside");
+        ExpectColour(PixelAt((Vec3{0, x, 0})), 0, 0, 0, "outside");
+    }
+}
+
+// No highlights (environment alpha 0): the tinted film, far half first, near half over it, each
+// as transparent as its N.V says.
+TEST_F(SceneRendering, TintAndRimAlphaFollowTheWaves) {
+    ASSERT_TRUE(saver.CreateScene());
+    const double film[3] = {200 / 255.0, 160 / 255.0, 100 / 255.0};
+    const double env[4] = {220 / 255.0, 180 / 255.0, 255 / 255.0, 0.0};
+    UseOneColourTextures(D3DCOLOR_ARGB(255, 200, 160, 100), D3DCOLOR_ARGB(0, 220, 180, 255));
+    DrawStillBubble();
+
+    static BubbleVertex mesh[kSphereVertices];
+    FillSphereVertices(saver.scene.bubbleSettings.radius, mesh);
+    const double tau = kStoppedClockMs * 0.001;
+    const Vec3 centre = {0, 0, 0};
+    // The caps' middles: on the edge between the fan vertices of columns 0 and 20, rows 3 (near
+    // cap, facing the camera) and 17 (far cap).
+    auto capMiddle = [&](int row) {
+        const ShadedVertex a = ShadeVertex(mesh[row], centre, tau);
+        const ShadedVertex b = ShadeVertex(mesh[21 * 20 + row], centre, tau);
+        return ShadedVertex{0.5 * (a.position + b.position), 0.5 * (a.nDotV + b.nDotV)};
+    };
+    const ShadedVertex nearCap = capMiddle(3);
+    const ShadedVertex farCap = capMiddle(17);
+    ASSERT_LT(nearCap.position.z, farCap.position.z) << "row 3 faces the camera";
+    const Shaded nearColour = ShadePixel(film, env, nearCap.nDotV);
+    const Shaded farColour = ShadePixel(film, env, farCap.nDotV);
+    // Black, then the far half blended over it, then the near half.
+    const double behind[3] = {farColour.r * farColour.a, farColour.g * farColour.a,
+                              farColour.b * farColour.a};
+    const double a = nearColour.a;
+    ExpectColour(PixelAt((nearCap.position)), nearColour.r * a + behind[0] * (1 - a),
+                 nearColour.g * a + behind[1] * (1 - a), nearColour.b * a + behind[2] * (1 - a),
+                 "middle of the near cap");
+}
+
+} // namespace

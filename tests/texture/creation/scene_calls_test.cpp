@@ -1,0 +1,230 @@
+// The scene's five texture creations, with the scene's arguments, on the real Direct3D 8
+// runtime (Wine's under Xvfb in the test command): the default background and soap-film JPEGs,
+// the caption DDS with its ten levels, the environment cube of six DXT5 faces, and the user's
+// picture from a file stretched to the display's size.
+#include "texture/d3dx_texture.h"
+
+#include "gfx/d3d_runtime.h"
+#include "tests/texture/creation/picture_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using fixtures::Bytes;
+
+constexpr UINT kDef = D3DX_DEFAULT;
+
+// A windowed device on a small hidden window, for the whole suite.
+class SceneCalls : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "QuenbrelTextureTest";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowA("QuenbrelTextureTest", "texture test", WS_OVERLAPPEDWINDOW, 0, 0,
+                                64, 64, nullptr, nullptr, windowClass.hInstance, nullptr);
+        gfx::Direct3DRuntime runtime;
+        if (window_ == nullptr || !gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime)) {
+            return;
+        }
+        d3d_ = runtime.create(gfx::kSdkVersion);
+        if (d3d_ == nullptr) {
+            return;
+        }
+        D3DDISPLAYMODE mode = {};
+        d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+        D3DPRESENT_PARAMETERS parameters = {};
+        parameters.Windowed = TRUE;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.BackBufferFormat = mode.Format;
+        parameters.hDeviceWindow = window_;
+        d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
+                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device_);
+    }
+    static void TearDownTestSuite() {
+        if (device_ != nullptr) {
+            device_->Release();
+        }
+        if (d3d_ != nullptr) {
+            d3d_->Release();
+        }
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
+        }
+    }
+    void SetUp() override {
+        if (device_ == nullptr) {
+            GTEST_SKIP() << "no Direct3D 8 device on this machine";
+        }
+        device_->GetDeviceCaps(&caps_);
+    }
+
+    // The size the device makes of a picture side: rounded up to a power of two when it must.
+    UINT DeviceSide(UINT side) const {
+        if ((caps_.TextureCaps & D3DPTEXTURECAPS_POW2) == 0) {
+            return side;
+        }
+        UINT rounded = 1;
+        while (rounded < side) {
+            rounded <<= 1;
+        }
+        return rounded;
+    }
+
+    static HWND window_;
+    static IDirect3D8* d3d_;
+    static IDirect3DDevice8* device_;
+    D3DCAPS8 caps_ = {};
+};
+
+HWND SceneCalls::window_ = nullptr;
+IDirect3D8* SceneCalls::d3d_ = nullptr;
+IDirect3DDevice8* SceneCalls::device_ = nullptr;
+
+// Level 0 of a texture: its description and the pixel at (x, y), read through a lock.
+DWORD PixelAt(IDirect3DTexture8* texture, UINT level, UINT x, UINT y) {
+    D3DLOCKED_RECT locked = {};
+    if (FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY))) {
+        ADD_FAILURE() << "level " << level << " cannot be locked";
+        return 0;
+    }
+    DWORD pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+    texture->UnlockRect(level);
+    return pixel;
+}
+
+void ExpectNear(DWORD actual, DWORD expected, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        EXPECT_LE(std::abs(a - e), tolerance) << std::hex << actual << " vs " << expected;
+    }
+}
+
+// Left half red, right half blue.
+DWORD Halves(UINT width, UINT x) {
+    return x < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+}
+
+// The default background (progressive JPEG 1024 x 1024) and the soap-film colours (baseline
+// JPEG 256 x 256), loaded as the scene loads its JPEG resources.
+TEST_F(SceneCalls, JpegResources) {
+    struct {
+        UINT side;
+        bool progressive;
+    } const pictures[] = {{1024, true}, {256, false}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.side);
+        const UINT side = p.side;
+        const Bytes file = fixtures::MakeJpeg(
+            side, side, [side](UINT x, UINT) { return Halves(side, x); }, p.progressive);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                      device_, file.data(), UINT(file.size()), kDef, kDef, kDef, 0, D3DFMT_A8R8G8B8,
+                      D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr, nullptr,
+                      &texture),
+                  S_OK);
+        D3DSURFACE_DESC desc = {};
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, side);
+        EXPECT_EQ(desc.Height, side);
+        EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+        EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+        const UINT levels = texture->GetLevelCount();
+        EXPECT_EQ(levels,
+                  (caps_.TextureCaps & D3DPTEXTURECAPS_MIPMAP) ? (side == 1024 ? 11u : 9u) : 1u);
+        ExpectNear(PixelAt(texture, 0, 10, 10), 0xFFFF0000, 8);
+        ExpectNear(PixelAt(texture, 0, side - 10, side - 10), 0xFF0000FF, 8);
+        ExpectNear(PixelAt(texture, levels - 1, 0, 0), 0xFFFF0000, 8);
+        texture->Release();
+    }
+}
+
+// The caption: a 512 x 128 DDS with ten levels, every level from the file.
+TEST_F(SceneCalls, CaptionResource) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromResourceExA(device_, GetModuleHandleA(nullptr),
+                                               MAKEINTRESOURCEA(152), kDef, kDef, kDef, 0,
+                                               D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
+                                               D3DX_FILTER_POINT, 0, nullptr, nullptr, &texture),
+              S_OK);
+    const UINT levels = texture->GetLevelCount();
+    EXPECT_EQ(levels, (caps_.TextureCaps & D3DPTEXTURECAPS_MIPMAP) ? 10u : 1u);
+    // make_pictures.py: level n is red, green, blue, white, grey, then again.
+    const DWORD colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF808080};
+    for (UINT level = 0; level < levels; ++level) {
+        EXPECT_EQ(PixelAt(texture, level, 0, 0), colours[level % 5]) << "level " << level;
+    }
+    texture->Release();
+}
+
+// The environment cube: six DXT5 faces decoded to A8R8G8B8, in file order.
+TEST_F(SceneCalls, EnvironmentCubeResource) {
+    IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTextureFromResourceExA(
+                  device_, GetModuleHandleA(nullptr), MAKEINTRESOURCEA(174), kDef, kDef, 0,
+                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0,
+                  nullptr, nullptr, &cube),
+              S_OK);
+    D3DSURFACE_DESC desc = {};
+    cube->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 256u);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    const DWORD faceColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                 0xFFFFFFFF, 0xFF000000, 0xFFFF00FF};
+    const UINT levels = cube->GetLevelCount();
+    for (UINT face = 0; face < 6; ++face) {
+        for (UINT level : {0u, levels - 1}) {
+            D3DLOCKED_RECT locked = {};
+            ASSERT_EQ(
+                cube->LockRect(D3DCUBEMAP_FACES(face), level, &locked, nullptr, D3DLOCK_READONLY),
+                S_OK);
+            DWORD pixel = 0;
+            std::memcpy(&pixel, locked.pBits, 4);
+            cube->UnlockRect(D3DCUBEMAP_FACES(face), level);
+            EXPECT_EQ(pixel, faceColours[face]) << "face " << face << " level " << level;
+        }
+    }
+    cube->Release();
+}
+
+// The user's picture from a file, stretched with the triangle filter to the display's size.
+TEST_F(SceneCalls, UserPictureFromFile) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"quenbrel-scene-\x00E9t\x00E9.jpg";
+    const Bytes bytes = fixtures::MakeJpeg(
+        640, 400, [](UINT x, UINT) { return Halves(640, x); }, false);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+
+    D3DDISPLAYMODE mode = {};
+    ASSERT_EQ(device_->GetDisplayMode(&mode), S_OK);
+    IDirect3DTexture8* texture = nullptr;
+    const HRESULT hr = D3DXCreateTextureFromFileExW(
+        device_, path.c_str(), mode.Width, mode.Height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+        D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0, nullptr, nullptr, &texture);
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(hr, S_OK);
+    D3DSURFACE_DESC desc = {};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, DeviceSide(mode.Width));
+    EXPECT_EQ(desc.Height, DeviceSide(mode.Height));
+    // Away from the middle and the wrapped edges the stretched halves keep their colours.
+    ExpectNear(PixelAt(texture, 0, desc.Width / 4, desc.Height / 2), 0xFFFF0000, 8);
+    ExpectNear(PixelAt(texture, 0, desc.Width * 3 / 4, desc.Height / 2), 0xFF0000FF, 8);
+    texture->Release();
+}
+
+} // namespace

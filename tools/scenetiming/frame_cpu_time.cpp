@@ -1,0 +1,101 @@
+// frame_cpu_time: the processor time of CSaver::RenderFrame itself, with twenty bubbles, on a
+// device that does nothing (the test stand-in, with a usable cooperative level and an overlay
+// quad in plain memory), so that none of the runtime's own work is counted. Prints microseconds
+// per frame, the median of several rounds.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "math/matrix_stack.h"
+#include "scene/scene_objects.h"
+#include "shell/saver.h"
+#include "tests/standin_device/standin_device.h"
+
+namespace {
+
+// A device that takes every call and draws nothing.
+class IdleDevice : public standin::Device {
+  public:
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return S_OK; }
+};
+
+// The overlay quad's 144 bytes in ordinary memory; Lock hands them out.
+class MemoryVertexBuffer : public IDirect3DVertexBuffer8 {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_FAIL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT, UINT, BYTE** data, DWORD) override {
+        *data = bytes;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_FAIL; }
+
+    alignas(16) BYTE bytes[144] = {};
+};
+
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
+}
+
+} // namespace
+
+int main() {
+    IdleDevice device;
+    MemoryVertexBuffer overlay;
+    CSaver saver;
+    g_device = &device;
+    g_overlayQuad = &overlay;
+    if (FAILED(D3DXCreateMatrixStack(0, &g_matrixStack))) {
+        return 1;
+    }
+    saver.SetProjection(1024, 768);
+    BubbleSettingNumbers numbers = {4, 5, 20, 8, true, true, true};
+    saver.scene.bubbleSettings = DeriveBubbleSettings(numbers);
+    FillInitialBubbles(saver.scene.bubbleSettings, saver.smoothRandom, saver.scene.bubbles);
+    saver.scene.meshVertices = 861;
+    saver.scene.meshTriangles = 1196;
+    saver.fadeState = 0;
+
+    constexpr int kFrames = 20000;
+    constexpr int kRounds = 7;
+    std::vector<double> perFrame;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            saver.RenderFrame();
+        }
+        perFrame.push_back((ThreadSeconds() - start) / kFrames * 1e6);
+    }
+    std::sort(perFrame.begin(), perFrame.end());
+    std::printf("RenderFrame, 20 bubbles, idle device: %.2f us per frame (median of %d rounds of "
+                "%d frames; fastest %.2f, slowest %.2f)\n",
+                perFrame[kRounds / 2], kRounds, kFrames, perFrame.front(), perFrame.back());
+    g_overlayQuad = nullptr;
+    g_matrixStack->Release();
+    g_matrixStack = nullptr;
+    g_device = nullptr;
+    return 0;
+}
