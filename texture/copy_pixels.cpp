@@ -203,8 +203,8 @@ HRESULT CopyWithCodecs(const SurfaceView& dest, const SurfaceView& source, DWORD
     }
     if (SameSize(d, s)) {
         *path = CopyPath::Convert;
-        if (FastRow row = FindFastRow(dest, source)) {
-            CopyFastRows(dest, source, row);
+        if (FastCopy fast = FindFastCopy(dest, source)) {
+            fast(dest, source);
             return S_OK;
         }
         return CopyConvert(*to, *from);

@@ -1,11 +1,15 @@
-// The integer converters between the 8-bit-per-channel formats. Through the float intermediate
-// an 8-bit field v is read as v / 255 and written back as the integer part of v / 255 * 255
-// plus an offset of 1/32 .. 31/32, which is v again at every dither position; a missing alpha
-// reads as 1 and is stored as 255, an X field is stored as 0. So these pairs are byte moves.
+// The fast copies. Between the 8-bit-per-channel formats they are byte moves: through the float
+// intermediate an 8-bit field v is read as v / 255 and written back as the integer part of
+// v / 255 * 255 plus an offset of 1/32 .. 31/32, which is v again at every dither position; a
+// missing alpha reads as 1 and is stored as 255, an X field is stored as 0. Block formats are
+// decoded as the block codec decodes them and written without the intermediate rows.
 #include "texture/fast_rows.h"
 
+#include "texture/dither.h"
+#include "texture/dxt_block.h"
 #include "texture/format_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -45,77 +49,138 @@ template <Layout To, Layout From> void ConvertRow(BYTE* dest, const BYTE* source
     }
 }
 
-struct FastPair {
-    D3DFORMAT dest;
-    D3DFORMAT source;
-    FastRow row;
-};
-
-// Every pair whose float conversion the tests compare with these over all field values.
-constexpr FastPair kFastPairs[] = {
-    {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, ConvertRow<Layout::Argb, Layout::Xrgb>},
-    {D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, ConvertRow<Layout::Argb, Layout::Rgb>},
-    {D3DFMT_A8R8G8B8, D3DFMT_L8, ConvertRow<Layout::Argb, Layout::Luminance>},
-    {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, ConvertRow<Layout::Xrgb, Layout::Argb>},
-    {D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, ConvertRow<Layout::Xrgb, Layout::Rgb>},
-    {D3DFMT_X8R8G8B8, D3DFMT_L8, ConvertRow<Layout::Xrgb, Layout::Luminance>},
-    {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, ConvertRow<Layout::Rgb, Layout::Argb>},
-    {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, ConvertRow<Layout::Rgb, Layout::Xrgb>},
-};
-
-UINT BytesPerPixel(D3DFORMAT format) {
-    return FindFormatDescription(format).bitsPerPixel / 8;
-}
-
 BYTE* BoxStart(const SurfaceView& view, UINT bytes) {
     const PixelBox& b = view.box;
     return view.bits + size_t(b.front) * view.slicePitch + size_t(b.top) * view.rowPitch +
            size_t(b.left) * bytes;
 }
 
-// The first byte of the box and one past its last, for a box that is not empty.
-void BoxBytes(const SurfaceView& view, UINT bytes, uintptr_t* begin, uintptr_t* end) {
-    const PixelBox& b = view.box;
-    *begin = reinterpret_cast<uintptr_t>(BoxStart(view, bytes));
-    *end =
-        reinterpret_cast<uintptr_t>(view.bits + size_t(b.back - 1) * view.slicePitch +
-                                    size_t(b.bottom - 1) * view.rowPitch + size_t(b.right) * bytes);
+template <Layout To, Layout From>
+void CopyRows(const SurfaceView& dest, const SurfaceView& source) {
+    BYTE* to = BoxStart(dest, kBytes<To>);
+    const BYTE* from = BoxStart(source, kBytes<From>);
+    const PixelBox& b = source.box;
+    for (UINT z = 0; z < b.Depth(); ++z) {
+        for (UINT y = 0; y < b.Height(); ++y) {
+            ConvertRow<To, From>(to + size_t(z) * dest.slicePitch + size_t(y) * dest.rowPitch,
+                                 from + size_t(z) * source.slicePitch + size_t(y) * source.rowPitch,
+                                 b.Width());
+        }
+    }
 }
 
-// The float path reads a whole row before writing it, which a byte-wise converter cannot
-// imitate when the two boxes share memory.
+// The write of one decoded channel, as the float path does it: the integer part of
+// value * 255 + offset, low eight bits kept. A float times 255 plus a multiple of 1/32 needs at
+// most 49 significant bits, so the double sum is exact in every build and rounding mode.
+inline uint32_t Quantize(float value, float offset) {
+    return uint32_t(int32_t(double(value) * 255.0 + double(offset))) & 0xFF;
+}
+
+// Each block the box touches is decoded once with the block codec's own decoder; its texels
+// inside the box are then written with the offsets of their destination positions.
+template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView& source) {
+    const PixelBox& b = source.box;
+    if (b.Width() == 0 || b.Height() == 0 || b.Depth() == 0) {
+        return;
+    }
+    const BlockFormat& format = *FindBlockFormat(source.format);
+    BYTE* to = BoxStart(dest, kBytes<To>);
+    FloatPixel texels[16];
+    for (UINT z = 0; z < b.Depth(); ++z) {
+        const BYTE* slice = source.bits + size_t(b.front + z) * source.slicePitch;
+        for (UINT blockRow = b.top / 4; blockRow <= (b.bottom - 1) / 4; ++blockRow) {
+            const UINT firstY = std::max(b.top, blockRow * 4);
+            const UINT endY = std::min(b.bottom - 1, blockRow * 4 + 3) + 1;
+            const BYTE* blocks = slice + size_t(blockRow) * source.rowPitch;
+            for (UINT block = b.left / 4; block <= (b.right - 1) / 4; ++block) {
+                format.decode(blocks + size_t(block) * format.blockBytes, texels, 4);
+                const UINT firstX = std::max(b.left, block * 4);
+                const UINT endX = std::min(b.right - 1, block * 4 + 3) + 1;
+                for (UINT sy = firstY; sy < endY; ++sy) {
+                    const UINT y = sy - b.top;
+                    const float* offsets = DitherRow(dest.dither, y, z);
+                    BYTE* out = to + size_t(z) * dest.slicePitch + size_t(y) * dest.rowPitch;
+                    for (UINT sx = firstX; sx < endX; ++sx) {
+                        const UINT x = sx - b.left;
+                        const FloatPixel& p = texels[(sy & 3) * 4 + (sx & 3)];
+                        const float offset = offsets[x & 3];
+                        Store<To>(out + size_t(x) * kBytes<To>,
+                                  Quantize(p.a, offset) << 24 | Quantize(p.r, offset) << 16 |
+                                      Quantize(p.g, offset) << 8 | Quantize(p.b, offset));
+                    }
+                }
+            }
+        }
+    }
+}
+
+struct FastPair {
+    D3DFORMAT dest;
+    D3DFORMAT source;
+    FastCopy copy;
+};
+
+// Every pair the tests compare with the float path: the 8-bit formats over all field values,
+// the block formats on random and edge blocks.
+constexpr FastPair kFastPairs[] = {
+    {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, CopyRows<Layout::Argb, Layout::Xrgb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, CopyRows<Layout::Argb, Layout::Rgb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_L8, CopyRows<Layout::Argb, Layout::Luminance>},
+    {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, CopyRows<Layout::Xrgb, Layout::Argb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, CopyRows<Layout::Xrgb, Layout::Rgb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_L8, CopyRows<Layout::Xrgb, Layout::Luminance>},
+    {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, CopyRows<Layout::Rgb, Layout::Argb>},
+    {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, CopyRows<Layout::Rgb, Layout::Xrgb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT1, CopyBlocks<Layout::Argb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT2, CopyBlocks<Layout::Argb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT3, CopyBlocks<Layout::Argb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT4, CopyBlocks<Layout::Argb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT5, CopyBlocks<Layout::Argb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_DXT1, CopyBlocks<Layout::Xrgb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_DXT2, CopyBlocks<Layout::Xrgb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_DXT3, CopyBlocks<Layout::Xrgb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_DXT4, CopyBlocks<Layout::Xrgb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_DXT5, CopyBlocks<Layout::Xrgb>},
+};
+
+// The first byte of a box that is not empty and one past its last; blocks count as units of a
+// grid four times smaller.
+void BoxBytes(const SurfaceView& view, uintptr_t* begin, uintptr_t* end) {
+    const BlockFormat* block = FindBlockFormat(view.format);
+    const size_t unit =
+        block ? block->blockBytes : FindFormatDescription(view.format).bitsPerPixel / 8;
+    const UINT scale = block ? 4 : 1;
+    const PixelBox& b = view.box;
+    *begin = reinterpret_cast<uintptr_t>(view.bits + size_t(b.front) * view.slicePitch +
+                                         size_t(b.top / scale) * view.rowPitch +
+                                         size_t(b.left / scale) * unit);
+    *end = reinterpret_cast<uintptr_t>(view.bits + size_t(b.back - 1) * view.slicePitch +
+                                       size_t((b.bottom - 1) / scale) * view.rowPitch +
+                                       size_t((b.right - 1) / scale + 1) * unit);
+}
+
+// The float path reads a whole row before writing it, which a converter going pixel by pixel
+// cannot imitate when the two boxes share memory.
 bool SharesMemory(const SurfaceView& dest, const SurfaceView& source) {
     const PixelBox& b = source.box;
     if (b.Width() == 0 || b.Height() == 0 || b.Depth() == 0) {
         return false;
     }
     uintptr_t destBegin, destEnd, sourceBegin, sourceEnd;
-    BoxBytes(dest, BytesPerPixel(dest.format), &destBegin, &destEnd);
-    BoxBytes(source, BytesPerPixel(source.format), &sourceBegin, &sourceEnd);
+    BoxBytes(dest, &destBegin, &destEnd);
+    BoxBytes(source, &sourceBegin, &sourceEnd);
     return destBegin < sourceEnd && sourceBegin < destEnd;
 }
 } // namespace
 
-FastRow FindFastRow(const SurfaceView& dest, const SurfaceView& source) {
+FastCopy FindFastCopy(const SurfaceView& dest, const SurfaceView& source) {
     if (source.colorKey != 0) {
         return nullptr;
     }
     for (const FastPair& pair : kFastPairs) {
         if (pair.dest == dest.format && pair.source == source.format) {
-            return SharesMemory(dest, source) ? nullptr : pair.row;
+            return SharesMemory(dest, source) ? nullptr : pair.copy;
         }
     }
     return nullptr;
-}
-
-void CopyFastRows(const SurfaceView& dest, const SurfaceView& source, FastRow row) {
-    BYTE* to = BoxStart(dest, BytesPerPixel(dest.format));
-    const BYTE* from = BoxStart(source, BytesPerPixel(source.format));
-    const PixelBox& b = source.box;
-    for (UINT z = 0; z < b.Depth(); ++z) {
-        for (UINT y = 0; y < b.Height(); ++y) {
-            row(to + size_t(z) * dest.slicePitch + size_t(y) * dest.rowPitch,
-                from + size_t(z) * source.slicePitch + size_t(y) * source.rowPitch, b.Width());
-        }
-    }
 }

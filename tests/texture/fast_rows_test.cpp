@@ -1,5 +1,6 @@
-// The integer row converters against the float intermediate they stand in for: every value of
-// every channel at every dither position, in boxes that start inside larger pictures.
+// The fast copies against the float intermediate they stand in for: every value of every 8-bit
+// channel at every dither position, and many random and edge blocks of the block formats, in
+// boxes that start inside larger pictures.
 #include "texture/fast_rows.h"
 
 #include "copy_test_support.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -23,6 +25,13 @@ UINT BytesOf(D3DFORMAT format) {
         return 4;
     case D3DFMT_R8G8B8:
         return 3;
+    case D3DFMT_DXT1:
+        return 8;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        return 16;
     default:
         return 1;
     }
@@ -112,9 +121,9 @@ TEST_P(FastRowPair, WritesTheFloatPathsBytesForEveryValueAndDitherPosition) {
     expectedView.dither = fastView.dither = c.dither;
 
     ConvertThroughFloats(expectedView, source.View(kSourceBox));
-    const FastRow row = FindFastRow(fastView, source.View(kSourceBox));
-    ASSERT_NE(row, nullptr);
-    CopyFastRows(fastView, source.View(kSourceBox), row);
+    const FastCopy copy = FindFastCopy(fastView, source.View(kSourceBox));
+    ASSERT_NE(copy, nullptr);
+    copy(fastView, source.View(kSourceBox));
 
     // Whole buffers: the box and the sentinel bytes around it.
     ASSERT_EQ(fast.bytes.size(), expected.bytes.size());
@@ -141,10 +150,116 @@ TEST_P(FastRowPair, CopyPixelsTakesTheConvertPathWithTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(EightBitChannels, FastRowPair, ::testing::ValuesIn(FastCases()));
 
+// Block sources: 33 x 5 blocks in each of 4 slices, the box starting and ending inside blocks.
+// The first blocks of slice 0 are edge blocks (equal, ordered and reversed colours, black, white,
+// both alpha modes, alpha 0 and 255, premultiplied colours above their alpha), the rest random.
+constexpr PixelBox kBlockSourceBox = {1, 1, 128, 19, 0, 4};
+constexpr PixelBox kBlockDestBox = {2, 1, 129, 19, 1, 5};
+
+std::vector<BYTE> EdgeBlocks(UINT blockBytes) {
+    const uint16_t colourPairs[][2] = {{0x0000, 0x0000}, {0xFFFF, 0xFFFF}, {0xFFFF, 0x0000},
+                                       {0x0000, 0xFFFF}, {0x8410, 0x8410}, {0xF800, 0x07E0},
+                                       {0x07E0, 0xF800}, {0x001F, 0x0020}, {0xFFFE, 0xFFFF}};
+    const BYTE alphaHalves[][8] = {
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {255, 0, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA},
+        {0, 255, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA},
+        {200, 100, 0x24, 0x92, 0x49, 0xB6, 0x6D, 0xDB},
+        {100, 200, 0x24, 0x92, 0x49, 0xB6, 0x6D, 0xDB},
+        {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE},
+    };
+    // Index bytes selecting every palette entry in every row.
+    const BYTE indices[4] = {0xE4, 0x1B, 0x4E, 0xB1};
+    // DXT1 blocks have no alpha half.
+    const size_t alphaCount = blockBytes == 16 ? sizeof(alphaHalves) / sizeof(alphaHalves[0]) : 1;
+    std::vector<BYTE> blocks;
+    for (size_t a = 0; a < alphaCount; ++a) {
+        for (const auto& pair : colourPairs) {
+            if (blockBytes == 16) {
+                blocks.insert(blocks.end(), alphaHalves[a], alphaHalves[a] + 8);
+            }
+            const BYTE colour[8] = {BYTE(pair[0]),      BYTE(pair[0] >> 8), BYTE(pair[1]),
+                                    BYTE(pair[1] >> 8), indices[0],         indices[1],
+                                    indices[2],         indices[3]};
+            blocks.insert(blocks.end(), colour, colour + 8);
+        }
+    }
+    return blocks;
+}
+
+TestPicture BlockSource(D3DFORMAT format) {
+    const UINT blockBytes = BytesOf(format);
+    TestPicture picture(format, blockBytes, 132, 20, 4);
+    std::mt19937 random(0x5EED0000u + format);
+    for (BYTE& byte : picture.bytes) {
+        byte = BYTE(random());
+    }
+    const std::vector<BYTE> edges = EdgeBlocks(blockBytes);
+    // Row by row of blocks, leaving the spare bytes at the end of each row random.
+    const UINT perRow = picture.rowPitch / blockBytes;
+    for (size_t i = 0; i * blockBytes < edges.size(); ++i) {
+        const size_t at = (i / perRow) * picture.rowPitch + (i % perRow) * blockBytes;
+        std::copy(edges.begin() + i * blockBytes, edges.begin() + (i + 1) * blockBytes,
+                  picture.bytes.begin() + at);
+    }
+    return picture;
+}
+
+class FastBlockPair : public ::testing::TestWithParam<FastCase> {};
+
+TEST_P(FastBlockPair, WritesTheFloatPathsBytesForRandomAndEdgeBlocks) {
+    const FastCase& c = GetParam();
+    const TestPicture source = BlockSource(c.source);
+    TestPicture expected(c.dest, 4, 131, 19, 5);
+    TestPicture fast(c.dest, 4, 131, 19, 5);
+    SurfaceView expectedView = expected.View(kBlockDestBox);
+    SurfaceView fastView = fast.View(kBlockDestBox);
+    expectedView.dither = fastView.dither = c.dither;
+
+    ConvertThroughFloats(expectedView, source.View(kBlockSourceBox));
+    const FastCopy copy = FindFastCopy(fastView, source.View(kBlockSourceBox));
+    ASSERT_NE(copy, nullptr);
+    copy(fastView, source.View(kBlockSourceBox));
+    ASSERT_EQ(fast.bytes.size(), expected.bytes.size());
+    for (size_t i = 0; i < expected.bytes.size(); ++i) {
+        ASSERT_EQ(fast.bytes[i], expected.bytes[i]) << "byte " << i;
+    }
+
+    // Whole blocks from the origin, through CopyPixels.
+    TestPicture copied(c.dest, 4, 131, 19, 5);
+    expected.bytes.assign(expected.bytes.size(), 0xCD);
+    const PixelBox whole = {0, 0, 128, 16, 0, 4};
+    SurfaceView wholeExpected = expected.View(whole);
+    wholeExpected.dither = c.dither;
+    ConvertThroughFloats(wholeExpected, source.View(whole));
+    CopyPath path = CopyPath::NotCopied;
+    const DWORD filter = kFilterNone | (c.dither ? kFilterDither : 0);
+    ASSERT_EQ(CopyPixels(copied.View(whole), source.View(whole), filter, &path), S_OK);
+    EXPECT_EQ(path, CopyPath::Convert);
+    EXPECT_TRUE(copied.bytes == expected.bytes);
+}
+
+std::vector<FastCase> BlockCases() {
+    std::vector<FastCase> cases;
+    for (D3DFORMAT source : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
+        for (D3DFORMAT dest : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+            cases.push_back({dest, source, false});
+            cases.push_back({dest, source, true});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, FastBlockPair, ::testing::ValuesIn(BlockCases()));
+
 TEST(FastRows, OfferedOnlyForTheListedPairs) {
     const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_L8,
-                                 D3DFMT_A8L8,     D3DFMT_R5G6B5,   D3DFMT_A8,     D3DFMT_P8};
-    const std::vector<FastCase> listed = FastCases();
+                                 D3DFMT_A8L8,     D3DFMT_R5G6B5,   D3DFMT_A8,     D3DFMT_P8,
+                                 D3DFMT_DXT1,     D3DFMT_DXT5};
+    std::vector<FastCase> listed = FastCases();
+    const std::vector<FastCase> blocks = BlockCases();
+    listed.insert(listed.end(), blocks.begin(), blocks.end());
     for (D3DFORMAT d : formats) {
         for (D3DFORMAT s : formats) {
             bool isListed = false;
@@ -153,7 +268,7 @@ TEST(FastRows, OfferedOnlyForTheListedPairs) {
             }
             TestPicture from(s, BytesOf(s), 8, 2);
             TestPicture to(d, BytesOf(d), 8, 2);
-            EXPECT_EQ(FindFastRow(to.View(), from.View()) != nullptr, isListed)
+            EXPECT_EQ(FindFastCopy(to.View(), from.View()) != nullptr, isListed)
                 << "dest " << d << " source " << s;
         }
     }
@@ -166,7 +281,7 @@ TEST(FastRows, SourceColourKeyKeepsTheFloatPath) {
     SurfaceView keyed = source.View();
     keyed.colorKey = 0xFF102030;
     TestPicture dest(D3DFMT_A8R8G8B8, 4, 4, 1);
-    EXPECT_EQ(FindFastRow(dest.View(), keyed), nullptr);
+    EXPECT_EQ(FindFastCopy(dest.View(), keyed), nullptr);
 
     CopyPath path = CopyPath::NotCopied;
     ASSERT_EQ(CopyPixels(dest.View(), keyed, kFilterNone, &path), S_OK);
@@ -193,7 +308,7 @@ TEST(FastRows, BoxesSharingMemoryKeepTheFloatPath) {
     SurfaceView expectedDest, expectedSource, dest, source;
     views(expected, &expectedDest, &expectedSource);
     views(shared, &dest, &source);
-    EXPECT_EQ(FindFastRow(dest, source), nullptr);
+    EXPECT_EQ(FindFastCopy(dest, source), nullptr);
     ConvertThroughFloats(expectedDest, expectedSource);
     ASSERT_EQ(CopyPixels(dest, source, kFilterNone), S_OK);
     EXPECT_EQ(shared, expected);
@@ -201,6 +316,6 @@ TEST(FastRows, BoxesSharingMemoryKeepTheFloatPath) {
     // Neighbouring boxes in one buffer share no byte and take the fast row.
     source.box = {0, 0, kWidth, 1, 0, 1};
     dest.box = {0, 1, kWidth, 2, 0, 1};
-    EXPECT_NE(FindFastRow(dest, source), nullptr);
+    EXPECT_NE(FindFastCopy(dest, source), nullptr);
 }
 } // namespace
