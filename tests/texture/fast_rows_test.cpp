@@ -318,4 +318,42 @@ TEST(FastRows, BoxesSharingMemoryKeepTheFloatPath) {
     dest.box = {0, 1, kWidth, 2, 0, 1};
     EXPECT_NE(FindFastCopy(dest, source), nullptr);
 }
+// Boxes whose bytes meet at the edge: sharing one byte keeps the float path, touching does not.
+// The block source counts whole blocks, also where the box ends inside one.
+struct SharingCase {
+    D3DFORMAT source;
+    UINT rowPitch;
+    PixelBox box;
+    size_t destOffset;
+    bool shares;
+};
+
+TEST(FastRows, SharingIsJudgedOnTheBytesOfBothBoxes) {
+    const SharingCase cases[] = {
+        // R8G8B8, 4 x 2 pixels, pitch 12: bytes 0..23.
+        {D3DFMT_R8G8B8, 12, {0, 0, 4, 2, 0, 1}, 23, true},
+        {D3DFMT_R8G8B8, 12, {0, 0, 4, 2, 0, 1}, 24, false},
+        // DXT1, 8 x 8 texels, pitch 16: two rows of two blocks, bytes 0..31.
+        {D3DFMT_DXT1, 16, {0, 0, 8, 8, 0, 1}, 31, true},
+        {D3DFMT_DXT1, 16, {0, 0, 8, 8, 0, 1}, 32, false},
+        // A box ending inside the last block still reads all of it.
+        {D3DFMT_DXT1, 16, {0, 0, 7, 5, 0, 1}, 31, true},
+        {D3DFMT_DXT1, 16, {0, 0, 7, 5, 0, 1}, 32, false},
+    };
+    std::vector<BYTE> buffer(256);
+    for (const SharingCase& c : cases) {
+        SurfaceView source;
+        source.bits = buffer.data();
+        source.format = c.source;
+        source.rowPitch = c.rowPitch;
+        source.extent = source.box = c.box;
+        SurfaceView dest;
+        dest.bits = buffer.data() + c.destOffset;
+        dest.format = D3DFMT_A8R8G8B8;
+        dest.rowPitch = c.box.Width() * 4;
+        dest.extent = dest.box = {0, 0, c.box.Width(), c.box.Height(), 0, 1};
+        EXPECT_EQ(FindFastCopy(dest, source) == nullptr, c.shares)
+            << "source " << c.source << " dest at " << c.destOffset;
+    }
+}
 } // namespace
