@@ -76,8 +76,20 @@ inline uint32_t Quantize(float value, float offset) {
     return uint32_t(int32_t(double(value) * 255.0 + double(offset))) & 0xFF;
 }
 
-// Each block the box touches is decoded once with the block codec's own decoder; its texels
-// inside the box are then written with the offsets of their destination positions.
+// The offsets of a block row's sixteen texels. Texel (r, c) lands on destination row
+// 4 * blockRow + r - top, whose offsets DitherRow gives, at a column whose x mod 4 is
+// (c - left) mod 4; unsigned wrap-around keeps both right modulo 4.
+void BlockRowOffsets(bool dither, UINT blockRow, UINT top, UINT left, UINT z, float out[16]) {
+    for (UINT r = 0; r < 4; ++r) {
+        const float* offsets = DitherRow(dither, blockRow * 4 + r - top, z);
+        for (UINT c = 0; c < 4; ++c) {
+            out[r * 4 + c] = offsets[(c - left) & 3];
+        }
+    }
+}
+
+// Each block the box touches is decoded once with the block codec's own decoder and its sixteen
+// texels quantized together; those inside the box are then stored.
 template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView& source) {
     const PixelBox& b = source.box;
     if (b.Width() == 0 || b.Height() == 0 || b.Depth() == 0) {
@@ -86,27 +98,30 @@ template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView&
     const BlockFormat& format = *FindBlockFormat(source.format);
     BYTE* to = BoxStart(dest, kBytes<To>);
     FloatPixel texels[16];
+    float offsets[16];
+    uint32_t stored[16];
     for (UINT z = 0; z < b.Depth(); ++z) {
         const BYTE* slice = source.bits + size_t(b.front + z) * source.slicePitch;
         for (UINT blockRow = b.top / 4; blockRow <= (b.bottom - 1) / 4; ++blockRow) {
+            BlockRowOffsets(dest.dither, blockRow, b.top, b.left, z, offsets);
             const UINT firstY = std::max(b.top, blockRow * 4);
             const UINT endY = std::min(b.bottom - 1, blockRow * 4 + 3) + 1;
             const BYTE* blocks = slice + size_t(blockRow) * source.rowPitch;
             for (UINT block = b.left / 4; block <= (b.right - 1) / 4; ++block) {
                 format.decode(blocks + size_t(block) * format.blockBytes, texels, 4);
+                for (UINT t = 0; t < 16; ++t) {
+                    const FloatPixel& p = texels[t];
+                    stored[t] = Quantize(p.a, offsets[t]) << 24 | Quantize(p.r, offsets[t]) << 16 |
+                                Quantize(p.g, offsets[t]) << 8 | Quantize(p.b, offsets[t]);
+                }
                 const UINT firstX = std::max(b.left, block * 4);
                 const UINT endX = std::min(b.right - 1, block * 4 + 3) + 1;
                 for (UINT sy = firstY; sy < endY; ++sy) {
-                    const UINT y = sy - b.top;
-                    const float* offsets = DitherRow(dest.dither, y, z);
-                    BYTE* out = to + size_t(z) * dest.slicePitch + size_t(y) * dest.rowPitch;
+                    BYTE* out =
+                        to + size_t(z) * dest.slicePitch + size_t(sy - b.top) * dest.rowPitch;
                     for (UINT sx = firstX; sx < endX; ++sx) {
-                        const UINT x = sx - b.left;
-                        const FloatPixel& p = texels[(sy & 3) * 4 + (sx & 3)];
-                        const float offset = offsets[x & 3];
-                        Store<To>(out + size_t(x) * kBytes<To>,
-                                  Quantize(p.a, offset) << 24 | Quantize(p.r, offset) << 16 |
-                                      Quantize(p.g, offset) << 8 | Quantize(p.b, offset));
+                        Store<To>(out + size_t(sx - b.left) * kBytes<To>,
+                                  stored[(sy & 3) * 4 + (sx & 3)]);
                     }
                 }
             }
