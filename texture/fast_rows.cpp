@@ -88,14 +88,116 @@ void BlockRowOffsets(bool dither, UINT blockRow, UINT top, UINT left, UINT z, fl
     }
 }
 
-// Each block the box touches is decoded once with the block codec's own decoder and its sixteen
-// texels quantized together; those inside the box are then stored.
+uint32_t QuantizeTexel(const FloatPixel& p, float offset) {
+    return Quantize(p.a, offset) << 24 | Quantize(p.r, offset) << 16 | Quantize(p.g, offset) << 8 |
+           Quantize(p.b, offset);
+}
+
+uint32_t Load32(const BYTE* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint64_t Load64(const BYTE* p) {
+    return uint64_t(Load32(p)) | uint64_t(Load32(p + 4)) << 32;
+}
+
+// Without dither every texel's offset is 0.5, so a texel's bytes depend only on the palette
+// entries it selects: each entry is quantized once (and again only when the next block's end
+// points differ). The entries come from the block codec's own decoder, given probe blocks whose
+// first texels select entries 0, 1, 2, ... in turn. Not for DXT2 and DXT4, whose colours are
+// divided by each texel's alpha.
+class PaletteQuantizer {
+  public:
+    explicit PaletteQuantizer(D3DFORMAT format) : format_(format) {
+        if (format == D3DFMT_DXT3) {
+            // Alpha nibbles 0..15 on texels 0..15.
+            const BYTE probe[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
+            FloatPixel texels[16];
+            DecodeBlockDxt3(texels, probe);
+            for (int t = 0; t < 16; ++t) {
+                explicitAlphas_[t] = Quantize(texels[t].a, 0.5f);
+            }
+        }
+    }
+
+    void Quantize16(const BYTE* block, uint32_t stored[16]) {
+        const BYTE* colour = format_ == D3DFMT_DXT1 ? block : block + 8;
+        UpdateColours(colour);
+        const uint32_t colourIndices = Load32(colour + 4);
+        if (format_ == D3DFMT_DXT1) {
+            for (int t = 0; t < 16; ++t) {
+                stored[t] = colours_[(colourIndices >> (2 * t)) & 3];
+            }
+        } else if (format_ == D3DFMT_DXT3) {
+            const uint64_t nibbles = Load64(block);
+            for (int t = 0; t < 16; ++t) {
+                stored[t] = (colours_[(colourIndices >> (2 * t)) & 3] & 0x00FFFFFFu) |
+                            explicitAlphas_[(nibbles >> (4 * t)) & 15] << 24;
+            }
+        } else {
+            UpdateAlphas(block[0], block[1]);
+            const uint64_t alphaIndices = Load64(block) >> 16;
+            for (int t = 0; t < 16; ++t) {
+                stored[t] = (colours_[(colourIndices >> (2 * t)) & 3] & 0x00FFFFFFu) |
+                            alphas_[(alphaIndices >> (3 * t)) & 7] << 24;
+            }
+        }
+    }
+
+  private:
+    void UpdateColours(const BYTE* colour) {
+        const uint32_t ends = Load32(colour);
+        if (haveColours_ && ends == colourEnds_) {
+            return;
+        }
+        // The same end points, entries 0..3 on texels 0..3.
+        const BYTE probe[8] = {colour[0], colour[1], colour[2], colour[3], 0xE4, 0, 0, 0};
+        FloatPixel texels[16];
+        DecodeBlockDxt1(texels, probe);
+        for (int i = 0; i < 4; ++i) {
+            colours_[i] = QuantizeTexel(texels[i], 0.5f);
+        }
+        colourEnds_ = ends;
+        haveColours_ = true;
+    }
+
+    // The decoder copies the entries of this same table to the texels.
+    void UpdateAlphas(BYTE alpha0, BYTE alpha1) {
+        const uint32_t ends = uint32_t(alpha0) | uint32_t(alpha1) << 8;
+        if (haveAlphas_ && ends == alphaEnds_) {
+            return;
+        }
+        float table[8];
+        Dxt5AlphaTable(alpha0, alpha1, table);
+        for (int i = 0; i < 8; ++i) {
+            alphas_[i] = Quantize(table[i], 0.5f);
+        }
+        alphaEnds_ = ends;
+        haveAlphas_ = true;
+    }
+
+    D3DFORMAT format_;
+    uint32_t explicitAlphas_[16] = {};
+    uint32_t colours_[4] = {};
+    uint32_t colourEnds_ = 0;
+    bool haveColours_ = false;
+    uint32_t alphas_[8] = {};
+    uint32_t alphaEnds_ = 0;
+    bool haveAlphas_ = false;
+};
+
+// Each block the box touches is quantized once, all sixteen texels together: through its
+// palette entries without dither, otherwise decoded with the block codec's own decoder and
+// quantized with each texel's offset. The texels inside the box are then stored.
 template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView& source) {
     const PixelBox& b = source.box;
     if (b.Width() == 0 || b.Height() == 0 || b.Depth() == 0) {
         return;
     }
     const BlockFormat& format = *FindBlockFormat(source.format);
+    const bool byPalette =
+        !dest.dither && source.format != D3DFMT_DXT2 && source.format != D3DFMT_DXT4;
+    PaletteQuantizer palette(source.format);
     BYTE* to = BoxStart(dest, kBytes<To>);
     FloatPixel texels[16];
     float offsets[16];
@@ -108,11 +210,14 @@ template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView&
             const UINT endY = std::min(b.bottom - 1, blockRow * 4 + 3) + 1;
             const BYTE* blocks = slice + size_t(blockRow) * source.rowPitch;
             for (UINT block = b.left / 4; block <= (b.right - 1) / 4; ++block) {
-                format.decode(blocks + size_t(block) * format.blockBytes, texels, 4);
-                for (UINT t = 0; t < 16; ++t) {
-                    const FloatPixel& p = texels[t];
-                    stored[t] = Quantize(p.a, offsets[t]) << 24 | Quantize(p.r, offsets[t]) << 16 |
-                                Quantize(p.g, offsets[t]) << 8 | Quantize(p.b, offsets[t]);
+                const BYTE* bytes = blocks + size_t(block) * format.blockBytes;
+                if (byPalette) {
+                    palette.Quantize16(bytes, stored);
+                } else {
+                    format.decode(bytes, texels, 4);
+                    for (UINT t = 0; t < 16; ++t) {
+                        stored[t] = QuantizeTexel(texels[t], offsets[t]);
+                    }
                 }
                 const UINT firstX = std::max(b.left, block * 4);
                 const UINT endX = std::min(b.right - 1, block * 4 + 3) + 1;
