@@ -69,9 +69,10 @@ void CopyRows(const SurfaceView& dest, const SurfaceView& source) {
     }
 }
 
-// The write of one decoded channel, as the float path does it: the integer part of
-// value * 255 + offset, low eight bits kept. A float times 255 plus a multiple of 1/32 needs at
-// most 49 significant bits, so the double sum is exact in every build and rounding mode.
+// The write of one decoded channel (0..1), as the float path does it: the integer part of
+// value * 255 + offset, low eight bits kept. For values from 2^-20 up the double sum is exact (at
+// most 49 significant bits); below, it lies between 1/32 and 1 whatever the rounding. So every
+// build and rounding mode gives the float path's integer, without its truncating scope.
 inline uint32_t Quantize(float value, float offset) {
     return uint32_t(int32_t(double(value) * 255.0 + double(offset))) & 0xFF;
 }
