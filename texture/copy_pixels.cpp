@@ -5,6 +5,7 @@
 #include "texture/box_routines.h"
 #include "texture/copy_paths.h"
 #include "texture/dxt_block.h"
+#include "texture/fast_rows.h"
 #include "texture/format_table.h"
 
 #include <algorithm>
@@ -202,6 +203,10 @@ HRESULT CopyWithCodecs(const SurfaceView& dest, const SurfaceView& source, DWORD
     }
     if (SameSize(d, s)) {
         *path = CopyPath::Convert;
+        if (FastCopy fast = FindFastCopy(dest, source)) {
+            fast(dest, source);
+            return S_OK;
+        }
         return CopyConvert(*to, *from);
     }
     const DWORD kind = filter & 0xFF;

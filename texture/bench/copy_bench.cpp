@@ -1,10 +1,12 @@
 // Speed of the copy engine: the integer box mip chain against a plain C 2:1 loop and a memcpy of
 // level 0, TRIANGLE resampling against stb_image_resize's triangle filter on the same pixels,
-// and the POINT and convert paths against memcpy of the same bytes. Also reports the triangle
-// path's peak of open destination rows.
+// and the POINT and convert paths against memcpy of the same bytes; the convert path's fast
+// copies beside the float intermediate they stand in for. Also reports the triangle path's peak
+// of open destination rows.
 #include "texture/box_routines.h"
 #include "texture/copy_paths.h"
 #include "texture/copy_pixels.h"
+#include "texture/format_codec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,6 +203,66 @@ void BM_ConvertPath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
 BENCHMARK(BM_ConvertPath)->Unit(benchmark::kMillisecond);
+
+// Same-size conversions of 2048 x 2048 pixels from random stored bytes: through CopyPixels
+// (argument 1 = 0), which takes its fast copy for these pairs, and through the float
+// intermediate alone (argument 1 = 1), every row read by the source codec and written by the
+// destination codec as the convert path does without a fast copy.
+struct ConvertCase {
+    D3DFORMAT dest, source;
+    // Bytes per pixel, or per 4 x 4 block.
+    UINT unitBytes;
+    bool blocks;
+    const char* name;
+};
+
+constexpr ConvertCase kConvertCases[] = {
+    {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 4, false, "X8R8G8B8 <- A8R8G8B8"},
+    {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, 4, false, "A8R8G8B8 <- X8R8G8B8"},
+    {D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, 3, false, "A8R8G8B8 <- R8G8B8"},
+    {D3DFMT_A8R8G8B8, D3DFMT_L8, 1, false, "A8R8G8B8 <- L8"},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT1, 8, true, "A8R8G8B8 <- DXT1"},
+    {D3DFMT_A8R8G8B8, D3DFMT_DXT5, 16, true, "A8R8G8B8 <- DXT5"},
+};
+
+void BM_Convert(benchmark::State& state) {
+    const ConvertCase& c = kConvertCases[state.range(0)];
+    const bool throughFloats = state.range(1) != 0;
+    constexpr UINT kSide = 2048;
+    const UINT units = c.blocks ? kSide / 4 : kSide;
+    std::vector<BYTE> stored(size_t(units) * units * c.unitBytes);
+    std::mt19937 random(7);
+    for (BYTE& byte : stored) {
+        byte = BYTE(random());
+    }
+    SurfaceView source;
+    source.bits = stored.data();
+    source.format = c.source;
+    source.rowPitch = units * c.unitBytes;
+    source.extent = source.box = {0, 0, kSide, kSide, 0, 1};
+    Picture dest(kSide, kSide);
+    const SurfaceView to = dest.View(c.dest);
+    for (auto _ : state) {
+        if (throughFloats) {
+            std::unique_ptr<FormatCodec> reader = CreateFormatCodec(source);
+            std::unique_ptr<FormatCodec> writer = CreateFormatCodec(to);
+            writer->PairWithSource(reader->Kind());
+            std::unique_ptr<FloatPixel[]> row = NewRow(kSide);
+            for (UINT y = 0; y < kSide; ++y) {
+                reader->ReadRow(y, 0, row.get());
+                writer->WriteRow(y, 0, row.get());
+            }
+        } else {
+            CopyPixels(to, source, kPoint);
+        }
+        benchmark::DoNotOptimize(dest.pixels[0]);
+    }
+    state.SetLabel(std::string(c.name) + (throughFloats ? ", float rows" : ", CopyPixels"));
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(BM_Convert)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
