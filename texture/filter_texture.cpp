@@ -2,7 +2,7 @@
 // texture, each through the surface (or volume) copy with the mip filter. Windows only.
 #include "texture/d3dx_texture.h"
 
-#include "texture/com_holder.h"
+#include "gfx/com_holder.h"
 
 namespace {
 constexpr DWORD kDefault = 0xFFFFFFFF;

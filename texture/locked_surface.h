@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gfx/platform_types.h"
-#include "texture/com_holder.h"
+#include "gfx/com_holder.h"
 #include "texture/surface_view.h"
 
 // What a lock is for, as bits.

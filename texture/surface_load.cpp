@@ -3,7 +3,7 @@
 #include "texture/d3dx_texture.h"
 
 #include "shaderasm/runtime_debug_mute.h"
-#include "texture/com_holder.h"
+#include "gfx/com_holder.h"
 #include "texture/copy_pixels.h"
 #include "texture/locked_surface.h"
 

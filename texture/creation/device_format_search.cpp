@@ -2,14 +2,14 @@
 #include "texture/creation/device_format_search.h"
 
 #include "shaderasm/runtime_debug_mute.h"
-#include "texture/creation/com_ref.h"
+#include "gfx/com_holder.h"
 #include "texture/creation/format_search.h"
 
 namespace {
 
 D3DFORMAT SearchDevice(IDirect3DDevice8* device, DWORD usage, D3DRESOURCETYPE type,
                        const FormatDescription& wanted) {
-    ComRef<IDirect3D8> direct3d;
+    ComHolder<IDirect3D8> direct3d;
     D3DCAPS8 caps = {};
     D3DDISPLAYMODE mode = {};
     if (FAILED(device->GetDirect3D(direct3d.Receive())) || !direct3d ||

@@ -1,7 +1,7 @@
 // The creation sequence shared by every texture entry point.
 #include "texture/creation/texture_from_memory.h"
 
-#include "texture/creation/com_ref.h"
+#include "gfx/com_holder.h"
 #include "texture/creation/device_format_search.h"
 #include "texture/creation/resource_requirements.h"
 #include "texture/creation/texture_size_rules.h"
@@ -112,7 +112,7 @@ HRESULT CreateOfType(IDirect3DDevice8* device, D3DRESOURCETYPE type, const Textu
 HRESULT LoadLevel(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, UINT face, UINT level,
                   const SourceImage& image, const LevelColours& colours) {
     if (type == D3DRTYPE_VOLUMETEXTURE) {
-        ComRef<IDirect3DVolume8> volume;
+        ComHolder<IDirect3DVolume8> volume;
         HRESULT hr =
             static_cast<IDirect3DVolumeTexture8*>(texture)->GetVolumeLevel(level, volume.Receive());
         if (FAILED(hr)) {
@@ -124,7 +124,7 @@ HRESULT LoadLevel(IDirect3DBaseTexture8* texture, D3DRESOURCETYPE type, UINT fac
             volume.Get(), colours.destPalette, nullptr, image.bits, image.format, image.rowPitch,
             image.slicePitch, colours.workingPalette, &box, colours.filter, colours.colorKey);
     }
-    ComRef<IDirect3DSurface8> surface;
+    ComHolder<IDirect3DSurface8> surface;
     const HRESULT hr =
         type == D3DRTYPE_CUBETEXTURE
             ? static_cast<IDirect3DCubeTexture8*>(texture)->GetCubeMapSurface(
@@ -263,12 +263,12 @@ HRESULT CreateAnyTextureFromMemory(IDirect3DDevice8* device, const void* data, U
         return hr;
     }
 
-    ComRef<IDirect3DBaseTexture8> created;
+    ComHolder<IDirect3DBaseTexture8> created;
     hr = CreateOfType(device, type, shape, usage, format, pool, created.Receive());
     if (FAILED(hr)) {
         return hr;
     }
-    ComRef<IDirect3DBaseTexture8> stagingCopy;
+    ComHolder<IDirect3DBaseTexture8> stagingCopy;
     if (staging) {
         hr = CreateOfType(device, type, shape, 0, format, D3DPOOL_SYSTEMMEM, stagingCopy.Receive());
         if (FAILED(hr)) {

@@ -1,5 +1,5 @@
-// One reference to a COM object, released when the holder goes; the loader's copies and mip
-// generation hold their surfaces, volumes and devices through it so that every path releases.
+// One reference to a COM object, released when the holder goes, so that every path out of a
+// sequence of Create and Get calls gives back what it obtained.
 #pragma once
 
 template <typename T> class ComHolder {
@@ -22,6 +22,12 @@ template <typename T> class ComHolder {
             object_->Release();
             object_ = nullptr;
         }
+    }
+    // Hands the reference to the caller, who releases it.
+    T* Detach() {
+        T* object = object_;
+        object_ = nullptr;
+        return object;
     }
     // Takes over the other holder's reference, releasing its own.
     void TakeFrom(ComHolder& other) {
