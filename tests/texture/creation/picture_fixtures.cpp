@@ -1,10 +1,10 @@
 // The picture file makers of the creation tests.
 #include "tests/texture/creation/picture_fixtures.h"
 
+#include "tests/readers/picture_builders.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace fixtures {
 
@@ -190,39 +190,18 @@ Bytes MakeDdsDxt5(UINT width, UINT height, UINT faces,
 }
 
 Bytes MakeJpeg(UINT width, UINT height, const PixelFunction& pixel, bool progressive) {
-    jpeg_compress_struct compressor = {};
-    jpeg_error_mgr errors = {};
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compressor, &buffer, &size);
-    compressor.image_width = width;
-    compressor.image_height = height;
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&compressor);
-    jpeg_set_quality(&compressor, 95, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&compressor);
-    }
-    jpeg_start_compress(&compressor, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
+    Bytes samples(size_t(width) * height * 3);
     for (UINT y = 0; y < height; ++y) {
         for (UINT x = 0; x < width; ++x) {
             const DWORD rgb = pixel(x, y);
-            row[3 * x] = JSAMPLE(rgb >> 16);
-            row[3 * x + 1] = JSAMPLE(rgb >> 8);
-            row[3 * x + 2] = JSAMPLE(rgb);
+            BYTE* sample = &samples[(size_t(y) * width + x) * 3];
+            sample[0] = BYTE(rgb >> 16);
+            sample[1] = BYTE(rgb >> 8);
+            sample[2] = BYTE(rgb);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&compressor, rows, 1);
     }
-    jpeg_finish_compress(&compressor);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&compressor);
-    free(buffer);
-    return out;
+    // Colour subsampled as libjpeg does by default, no restart markers.
+    return EncodeJpeg(width, height, 3, samples, progressive, true, 0);
 }
 
 } // namespace fixtures
