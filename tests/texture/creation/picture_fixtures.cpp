@@ -95,25 +95,34 @@ Bytes DdsHeader(UINT width, UINT height, UINT levels, UINT faces) {
     return out;
 }
 
-} // namespace
-
-Bytes MakeDdsArgb(UINT width, UINT height, UINT levels, UINT faces,
-                  const std::function<DWORD(UINT face, UINT level, UINT x, UINT y)>& pixel) {
-    Bytes out = DdsHeader(width, height, levels, faces);
+// A DDS header's 32-bit A8R8G8B8 pixel format.
+void SetArgbPixelFormat(Bytes& out) {
     Put32(out, 80, kPixelFormatRgb | kPixelFormatAlpha);
     Put32(out, 88, 32);
     Put32(out, 92, 0xFF0000);
     Put32(out, 96, 0xFF00);
     Put32(out, 100, 0xFF);
     Put32(out, 104, 0xFF000000);
+}
+
+void Append32(Bytes& out, DWORD value) {
+    const size_t at = out.size();
+    out.resize(at + 4);
+    Put32(out, at, value);
+}
+
+} // namespace
+
+Bytes MakeDdsArgb(UINT width, UINT height, UINT levels, UINT faces,
+                  const std::function<DWORD(UINT face, UINT level, UINT x, UINT y)>& pixel) {
+    Bytes out = DdsHeader(width, height, levels, faces);
+    SetArgbPixelFormat(out);
     for (UINT face = 0; face < faces; ++face) {
         UINT w = width, h = height;
         for (UINT level = 0; level < levels; ++level) {
             for (UINT y = 0; y < h; ++y) {
                 for (UINT x = 0; x < w; ++x) {
-                    const size_t at = out.size();
-                    out.resize(at + 4);
-                    Put32(out, at, pixel(face, level, x, y));
+                    Append32(out, pixel(face, level, x, y));
                 }
             }
             w = w > 1 ? w / 2 : 1;
@@ -128,21 +137,14 @@ Bytes MakeDdsVolumeArgb(UINT width, UINT height, UINT depth, UINT levels,
     Bytes out = DdsHeader(width, height, levels, 1);
     Put32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x800000); // ... and depth
     Put32(out, 24, depth);
-    Put32(out, 80, kPixelFormatRgb | kPixelFormatAlpha);
-    Put32(out, 88, 32);
-    Put32(out, 92, 0xFF0000);
-    Put32(out, 96, 0xFF00);
-    Put32(out, 100, 0xFF);
-    Put32(out, 104, 0xFF000000);
+    SetArgbPixelFormat(out);
     Put32(out, 112, 0x200000); // DDSCAPS2_VOLUME
     UINT w = width, h = height, d = depth;
     for (UINT level = 0; level < levels; ++level) {
         for (UINT z = 0; z < d; ++z) {
             for (UINT y = 0; y < h; ++y) {
                 for (UINT x = 0; x < w; ++x) {
-                    const size_t at = out.size();
-                    out.resize(at + 4);
-                    Put32(out, at, pixel(level, x, y, z));
+                    Append32(out, pixel(level, x, y, z));
                 }
             }
         }
