@@ -4,11 +4,11 @@
 #include "texture/d3dx_texture.h"
 
 #include "tests/standin_device/standin_device.h"
+#include "tests/texture/pixel_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
@@ -38,15 +38,6 @@ struct Fixture {
     standin::Texture* texture = nullptr;
     standin::Surface* surface = nullptr;
 };
-
-std::vector<uint32_t> RandomPixels(size_t count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint32_t> out(count);
-    for (auto& p : out) {
-        p = random();
-    }
-    return out;
-}
 
 TEST(LoadSurfaceFromMemory, CopiesIntoAManagedTextureLevel) {
     Fixture f;
