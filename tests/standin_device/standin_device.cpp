@@ -97,6 +97,20 @@ D3DBOX BoxOfRect(const RECT* rect, UINT width, UINT height) {
     // Negative coordinates become huge and fail the checks.
     return {UINT(rect->left), UINT(rect->top), UINT(rect->right), UINT(rect->bottom), 0, 1};
 }
+
+// GetDevice of every resource: the device's arranged answer first, then the device with a
+// reference for the caller.
+HRESULT HandOutDevice(Device* device, IDirect3DDevice8** out) {
+    const HRESULT hr = device->Arranged(Call::GetDevice);
+    if (FAILED(hr)) {
+        *out = nullptr;
+        return hr;
+    }
+    device->AddRef();
+    *out = device;
+    return S_OK;
+}
+
 } // namespace
 
 PixelStore::PixelStore(D3DFORMAT format, UINT width, UINT height, UINT depth)
@@ -186,14 +200,7 @@ ULONG Surface::Release() {
 }
 
 HRESULT Surface::GetDevice(IDirect3DDevice8** device) {
-    const HRESULT hr = device_->Arranged(Call::GetDevice);
-    if (FAILED(hr)) {
-        *device = nullptr;
-        return hr;
-    }
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
+    return HandOutDevice(device_, device);
 }
 
 HRESULT Surface::GetContainer(REFIID riid, void** container) {
@@ -284,14 +291,7 @@ ULONG Volume::Release() {
 }
 
 HRESULT Volume::GetDevice(IDirect3DDevice8** device) {
-    const HRESULT hr = device_->Arranged(Call::GetDevice);
-    if (FAILED(hr)) {
-        *device = nullptr;
-        return hr;
-    }
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
+    return HandOutDevice(device_, device);
 }
 
 HRESULT Volume::GetContainer(REFIID riid, void** container) {
@@ -365,14 +365,7 @@ template <typename Interface> ULONG TextureBase<Interface>::Release() {
 }
 
 template <typename Interface> HRESULT TextureBase<Interface>::GetDevice(IDirect3DDevice8** device) {
-    const HRESULT hr = device_->Arranged(Call::GetDevice);
-    if (FAILED(hr)) {
-        *device = nullptr;
-        return hr;
-    }
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
+    return HandOutDevice(device_, device);
 }
 
 template class TextureBase<IDirect3DTexture8>;
