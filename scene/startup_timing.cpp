@@ -7,8 +7,9 @@ bool g_marking = false;
 StartupMark g_marks[kMaxStartupMarks];
 int g_markCount = 0;
 
-// Milliseconds between the process's creation and now, both in system time.
-double SinceProcessStart() {
+} // namespace
+
+double MillisecondsSinceProcessStart() {
     FILETIME created, exited, kernel, user, now;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     GetSystemTimeAsFileTime(&now);
@@ -18,8 +19,6 @@ double SinceProcessStart() {
     return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
 }
 
-} // namespace
-
 void EnableStartupMarks() {
     g_marking = true;
 }
@@ -28,7 +27,7 @@ void MarkStartupStep(const char* step) {
     if (!g_marking || g_markCount == kMaxStartupMarks) {
         return;
     }
-    g_marks[g_markCount++] = StartupMark{step, SinceProcessStart()};
+    g_marks[g_markCount++] = StartupMark{step, MillisecondsSinceProcessStart()};
 }
 
 int StartupMarks(const StartupMark** marks) {

@@ -17,3 +17,5 @@ void EnableStartupMarks();
 void MarkStartupStep(const char* step);
 // The marks recorded so far.
 int StartupMarks(const StartupMark** marks);
+// Milliseconds between the process's creation and now, both in system time.
+double MillisecondsSinceProcessStart();

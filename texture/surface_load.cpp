@@ -69,6 +69,41 @@ bool CopiedByDevice(IDirect3DSurface8* dest, const RECT* destRect, IDirect3DSurf
     SetRuntimeDebugMute(FALSE);
     return SUCCEEDED(hr);
 }
+
+// The first failure of a copy and the unlock that follows it.
+HRESULT FirstFailure(HRESULT copied, HRESULT unlocked) {
+    return FAILED(copied) ? copied : unlocked;
+}
+
+// The caller's memory as the source side of a copy: `extent` is both the block and what is read.
+SurfaceView MemoryView(LPCVOID memory, D3DFORMAT format, UINT rowPitch, UINT slicePitch,
+                       const PixelBox& extent, const PALETTEENTRY* palette, D3DCOLOR colorKey) {
+    SurfaceView view;
+    view.bits = static_cast<BYTE*>(const_cast<void*>(memory));
+    view.format = format;
+    view.rowPitch = rowPitch;
+    view.slicePitch = slicePitch;
+    view.extent = extent;
+    view.box = extent;
+    view.palette = palette;
+    view.colorKey = colorKey;
+    return view;
+}
+
+// Locks `region` of a surface or volume for writing and copies `source` into it.
+template <class Lock, class Resource, class Region>
+HRESULT CopyIntoLocked(Resource* dest, const PALETTEENTRY* destPalette, const Region* region,
+                       const SurfaceView& source, DWORD filter) {
+    Lock lock;
+    SurfaceView view;
+    const HRESULT hr = lock.Lock(dest, region, kLockWrite, &view);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    view.palette = destPalette;
+    const HRESULT copied = CopyPixels(view, source, CopyFilter(filter));
+    return FirstFailure(copied, lock.Unlock());
+}
 } // namespace
 
 extern "C" HRESULT WINAPI D3DXLoadSurfaceFromMemory(
@@ -79,30 +114,15 @@ extern "C" HRESULT WINAPI D3DXLoadSurfaceFromMemory(
         !SourceRectUsable(*pSrcRect)) {
         return D3DERR_INVALIDCALL;
     }
-    LockedSurface lock;
-    SurfaceView dest;
-    HRESULT hr = lock.Lock(pDestSurface, pDestRect, kLockWrite, &dest);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    dest.palette = pDestPalette;
-    SurfaceView source;
-    source.bits = static_cast<BYTE*>(const_cast<void*>(pSrcMemory));
-    source.format = SrcFormat;
-    source.rowPitch = SrcPitch;
-    source.slicePitch = 0;
-    source.extent = {UINT(pSrcRect->left),
-                     UINT(pSrcRect->top),
-                     UINT(pSrcRect->right),
-                     UINT(pSrcRect->bottom),
-                     0,
-                     1};
-    source.box = source.extent;
-    source.palette = pSrcPalette;
-    source.colorKey = ColorKey;
-    hr = CopyPixels(dest, source, CopyFilter(Filter));
-    const HRESULT unlocked = lock.Unlock();
-    return FAILED(hr) ? hr : unlocked;
+    const PixelBox extent = {UINT(pSrcRect->left),
+                             UINT(pSrcRect->top),
+                             UINT(pSrcRect->right),
+                             UINT(pSrcRect->bottom),
+                             0,
+                             1};
+    const SurfaceView source =
+        MemoryView(pSrcMemory, SrcFormat, SrcPitch, 0, extent, pSrcPalette, ColorKey);
+    return CopyIntoLocked<LockedSurface>(pDestSurface, pDestPalette, pDestRect, source, Filter);
 }
 
 extern "C" HRESULT WINAPI D3DXLoadVolumeFromMemory(
@@ -113,26 +133,11 @@ extern "C" HRESULT WINAPI D3DXLoadVolumeFromMemory(
         !SourceBoxUsable(*pSrcBox)) {
         return D3DERR_INVALIDCALL;
     }
-    LockedVolume lock;
-    SurfaceView dest;
-    HRESULT hr = lock.Lock(pDestVolume, pDestBox, kLockWrite, &dest);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    dest.palette = pDestPalette;
-    SurfaceView source;
-    source.bits = static_cast<BYTE*>(const_cast<void*>(pSrcMemory));
-    source.format = SrcFormat;
-    source.rowPitch = SrcRowPitch;
-    source.slicePitch = SrcSlicePitch;
-    source.extent = {pSrcBox->Left,   pSrcBox->Top,   pSrcBox->Right,
-                     pSrcBox->Bottom, pSrcBox->Front, pSrcBox->Back};
-    source.box = source.extent;
-    source.palette = pSrcPalette;
-    source.colorKey = ColorKey;
-    hr = CopyPixels(dest, source, CopyFilter(Filter));
-    const HRESULT unlocked = lock.Unlock();
-    return FAILED(hr) ? hr : unlocked;
+    const PixelBox extent = {pSrcBox->Left,   pSrcBox->Top,   pSrcBox->Right,
+                             pSrcBox->Bottom, pSrcBox->Front, pSrcBox->Back};
+    const SurfaceView source = MemoryView(pSrcMemory, SrcFormat, SrcRowPitch, SrcSlicePitch, extent,
+                                          pSrcPalette, ColorKey);
+    return CopyIntoLocked<LockedVolume>(pDestVolume, pDestPalette, pDestBox, source, Filter);
 }
 
 extern "C" HRESULT WINAPI D3DXLoadSurfaceFromSurface(
@@ -159,8 +164,7 @@ extern "C" HRESULT WINAPI D3DXLoadSurfaceFromSurface(
     hr =
         D3DXLoadSurfaceFromMemory(pDestSurface, pDestPalette, pDestRect, source.bits, source.format,
                                   source.rowPitch, pSrcPalette, &box, Filter, ColorKey);
-    const HRESULT unlocked = lock.Unlock();
-    return FAILED(hr) ? hr : unlocked;
+    return FirstFailure(hr, lock.Unlock());
 }
 
 extern "C" HRESULT WINAPI D3DXLoadVolumeFromVolume(
@@ -181,6 +185,5 @@ extern "C" HRESULT WINAPI D3DXLoadVolumeFromVolume(
     hr = D3DXLoadVolumeFromMemory(pDestVolume, pDestPalette, pDestBox, source.bits, source.format,
                                   source.rowPitch, source.slicePitch, pSrcPalette, &box, Filter,
                                   ColorKey);
-    const HRESULT unlocked = lock.Unlock();
-    return FAILED(hr) ? hr : unlocked;
+    return FirstFailure(hr, lock.Unlock());
 }

@@ -29,24 +29,8 @@ class IdleDevice : public standin::Device {
 };
 
 // The overlay quad in plain memory; each Unlock keeps a copy of what was written.
-class RecordingVertexBuffer : public IDirect3DVertexBuffer8 {
+class RecordingVertexBuffer : public standin::MemoryVertexBufferBase {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8**) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return E_FAIL;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_FAIL; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT STDMETHODCALLTYPE Lock(UINT, UINT, BYTE** data, DWORD) override {
         if (failLocks) {
             return D3DERR_INVALIDCALL;
@@ -58,7 +42,6 @@ class RecordingVertexBuffer : public IDirect3DVertexBuffer8 {
         written.push_back(std::vector<OverlayVertex>(vertices, vertices + kQuadVertices));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_FAIL; }
 
     OverlayVertex vertices[kQuadVertices] = {};
     std::vector<std::vector<OverlayVertex>> written;
@@ -107,8 +90,7 @@ TEST_F(FrameLogic, OnlyTheActiveSlotsMove) {
 }
 
 TEST_F(FrameLogic, TheFadeQuadOpensFromBlackOverFourteenFrames) {
-    const uint32_t expected[] = {255, 235, 216, 197, 178, 159, 140,
-                                 121, 102, 82,  63,  44,  25,  6};
+    const uint32_t expected[] = {255, 235, 216, 197, 178, 159, 140, 121, 102, 82, 63, 44, 25, 6};
     for (int frame = 0; frame < 15; ++frame) {
         overlay_.written.clear();
         saver.RenderFrame();
@@ -133,7 +115,7 @@ TEST_F(FrameLogic, CaptionFollowsTheClockAndTheAspect) {
     ASSERT_EQ(overlay_.written.size(), 1u);
     EXPECT_EQ(overlay_.written[0][0].diffuse, 155u << 24 | 0xFFFFFFu);
     EXPECT_FLOAT_EQ(overlay_.written[0][0].x, 0.5f * 0.65f * 1.87f); // 800 x 600: narrow
-    saver.SetProjection(1400, 1000); // exactly 1.4: still narrow
+    saver.SetProjection(1400, 1000);                                 // exactly 1.4: still narrow
     saver.RenderFrame();
     EXPECT_FLOAT_EQ(overlay_.written[1][0].x, 0.5f * 0.65f * 1.87f);
     saver.SetProjection(1920, 1080);

@@ -2,7 +2,7 @@
 // under Xvfb): the words the assembler writes are the words the runtime expects.
 #include <gtest/gtest.h>
 
-#include "gfx/d3d_runtime.h"
+#include "tests/real_device/real_device.h"
 #include "shaderasm/d3dx_shader.h"
 
 #include <cstring>
@@ -15,52 +15,15 @@ namespace {
 class RealDevice : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "QuenbrelShaderTest";
-        RegisterClassA(&windowClass);
-        window_ = CreateWindowA("QuenbrelShaderTest", "shader test", WS_OVERLAPPEDWINDOW, 0, 0, 64,
-                                64, nullptr, nullptr, windowClass.hInstance, nullptr);
-        gfx::Direct3DRuntime runtime;
-        if (window_ == nullptr || !gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime)) {
-            return;
-        }
-        d3d_ = runtime.create(gfx::kSdkVersion);
-        if (d3d_ == nullptr) {
-            return;
-        }
-        D3DDISPLAYMODE mode = {};
-        d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.Windowed = TRUE;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.BackBufferFormat = mode.Format;
-        parameters.hDeviceWindow = window_;
-        d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                           D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device_);
+        real_.Open("QuenbrelShaderTest", "shader test", D3DCREATE_HARDWARE_VERTEXPROCESSING);
     }
-    static void TearDownTestSuite() {
-        if (device_ != nullptr) {
-            device_->Release();
-        }
-        if (d3d_ != nullptr) {
-            d3d_->Release();
-        }
-        if (window_ != nullptr) {
-            DestroyWindow(window_);
-        }
-    }
-    void SetUp() override { ASSERT_NE(device_, nullptr) << "no Direct3D 8 device"; }
+    static void TearDownTestSuite() { real_.Close(); }
+    void SetUp() override { ASSERT_NE(real_.device, nullptr) << "no Direct3D 8 device"; }
 
-    static HWND window_;
-    static IDirect3D8* d3d_;
-    static IDirect3DDevice8* device_;
+    static real_device::SuiteDevice real_;
 };
 
-HWND RealDevice::window_ = nullptr;
-IDirect3D8* RealDevice::d3d_ = nullptr;
-IDirect3DDevice8* RealDevice::device_ = nullptr;
+real_device::SuiteDevice RealDevice::real_;
 
 struct Assembled {
     HRESULT result = E_FAIL;
@@ -127,12 +90,12 @@ TEST_F(RealDevice, CreatesAssembledVertexShaders) {
                            assembled.constants.end());
         declaration.push_back(D3DVSD_END());
         DWORD handle = 0;
-        EXPECT_EQ(
-            device_->CreateVertexShader(declaration.data(), assembled.shader.data(), &handle, 0),
-            D3D_OK)
+        EXPECT_EQ(real_.device->CreateVertexShader(declaration.data(), assembled.shader.data(),
+                                                   &handle, 0),
+                  D3D_OK)
             << text;
         if (handle != 0) {
-            device_->DeleteVertexShader(handle);
+            real_.device->DeleteVertexShader(handle);
         }
     }
 }
@@ -154,9 +117,10 @@ TEST_F(RealDevice, CreatesAssembledPixelShaders) {
         const Assembled assembled = AssembleText(text);
         ASSERT_EQ(assembled.result, S_OK) << text << "\n" << assembled.errors;
         DWORD handle = 0;
-        EXPECT_EQ(device_->CreatePixelShader(assembled.shader.data(), &handle), D3D_OK) << text;
+        EXPECT_EQ(real_.device->CreatePixelShader(assembled.shader.data(), &handle), D3D_OK)
+            << text;
         if (handle != 0) {
-            device_->DeletePixelShader(handle);
+            real_.device->DeletePixelShader(handle);
         }
     }
 }
@@ -169,7 +133,7 @@ TEST_F(RealDevice, RefusesACorruptedStream) {
     ASSERT_EQ(assembled.shader[17], 0x42u);
     assembled.shader[17] = 0x7777;
     DWORD handle = 0;
-    EXPECT_NE(device_->CreatePixelShader(assembled.shader.data(), &handle), D3D_OK);
+    EXPECT_NE(real_.device->CreatePixelShader(assembled.shader.data(), &handle), D3D_OK);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Device creation on the main window: the presentation parameters for the full-screen saver and
 // the windowed test mode, the fallback to software vertex processing, and failure.
 #include "gfx/d3d_runtime.h"
+#include "tests/real_device/real_device.h"
 #include "tests/shell/saver_fixture.h"
 #include "tests/shell/scripted_displays.h"
 #include "tests/shell/stand_in_direct3d.h"
@@ -37,15 +38,8 @@ class RecordingDirect3D : public StandInDirect3D {
         if (!agree) {
             return D3DERR_NOTAVAILABLE;
         }
-        D3DDISPLAYMODE desktop = {};
-        runtime_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
-        D3DPRESENT_PARAMETERS windowed = {};
-        windowed.Windowed = TRUE;
-        windowed.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        windowed.BackBufferFormat = desktop.Format;
-        windowed.hDeviceWindow = window;
-        return runtime_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &windowed, device);
+        return real_device::CreateWindowedDevice(runtime_, window,
+                                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, device);
     }
 
     std::vector<DWORD> behaviours;

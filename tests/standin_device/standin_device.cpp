@@ -97,6 +97,20 @@ D3DBOX BoxOfRect(const RECT* rect, UINT width, UINT height) {
     // Negative coordinates become huge and fail the checks.
     return {UINT(rect->left), UINT(rect->top), UINT(rect->right), UINT(rect->bottom), 0, 1};
 }
+
+// GetDevice of every resource: the device's arranged answer first, then the device with a
+// reference for the caller.
+HRESULT HandOutDevice(Device* device, IDirect3DDevice8** out) {
+    const HRESULT hr = device->Arranged(Call::GetDevice);
+    if (FAILED(hr)) {
+        *out = nullptr;
+        return hr;
+    }
+    device->AddRef();
+    *out = device;
+    return S_OK;
+}
+
 } // namespace
 
 PixelStore::PixelStore(D3DFORMAT format, UINT width, UINT height, UINT depth)
@@ -186,14 +200,7 @@ ULONG Surface::Release() {
 }
 
 HRESULT Surface::GetDevice(IDirect3DDevice8** device) {
-    const HRESULT hr = device_->Arranged(Call::GetDevice);
-    if (FAILED(hr)) {
-        *device = nullptr;
-        return hr;
-    }
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
+    return HandOutDevice(device_, device);
 }
 
 HRESULT Surface::GetContainer(REFIID riid, void** container) {
@@ -284,14 +291,7 @@ ULONG Volume::Release() {
 }
 
 HRESULT Volume::GetDevice(IDirect3DDevice8** device) {
-    const HRESULT hr = device_->Arranged(Call::GetDevice);
-    if (FAILED(hr)) {
-        *device = nullptr;
-        return hr;
-    }
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
+    return HandOutDevice(device_, device);
 }
 
 HRESULT Volume::GetContainer(REFIID riid, void** container) {
@@ -365,14 +365,7 @@ template <typename Interface> ULONG TextureBase<Interface>::Release() {
 }
 
 template <typename Interface> HRESULT TextureBase<Interface>::GetDevice(IDirect3DDevice8** device) {
-    const HRESULT hr = device_->Arranged(Call::GetDevice);
-    if (FAILED(hr)) {
-        *device = nullptr;
-        return hr;
-    }
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
+    return HandOutDevice(device_, device);
 }
 
 template class TextureBase<IDirect3DTexture8>;
@@ -399,6 +392,42 @@ template <typename Self> HRESULT AnswerTexture(Self* self, REFIID riid, REFIID o
     *object = nullptr;
     return E_NOINTERFACE;
 }
+
+// GetLevelDesc of every texture kind: the device's arranged answer first, then level `level` of
+// `chain`, which holds `count` levels (a cube texture's first face).
+template <typename Desc, typename Level>
+HRESULT DescribeLevel(Device* device, const std::vector<std::unique_ptr<Level>>& chain, UINT count,
+                      UINT level, Desc* desc) {
+    const HRESULT hr = device->Arranged(Call::GetLevelDesc);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (level >= count || desc == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *desc = chain[level]->Desc();
+    return S_OK;
+}
+
+// GetSurfaceLevel, GetCubeMapSurface and GetVolumeLevel: the device's arranged answer for `call`
+// first, then the level `find` names, with a reference for the caller, when `inRange`.
+template <typename Interface, typename Find>
+HRESULT HandOutLevel(Device* device, Call call, bool inRange, Find find, Interface** out) {
+    if (out == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = nullptr;
+    const HRESULT hr = device->Arranged(call);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (!inRange) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = find();
+    (*out)->AddRef();
+    return S_OK;
+}
 } // namespace
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage,
@@ -419,32 +448,12 @@ HRESULT Texture::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    const HRESULT hr = device_->Arranged(Call::GetLevelDesc);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (level >= levels_ || desc == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *desc = surfaces_[level]->Desc();
-    return S_OK;
+    return DescribeLevel(device_, surfaces_, levels_, level, desc);
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
-    if (surface == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = nullptr;
-    const HRESULT hr = device_->Arranged(Call::GetSurfaceLevel);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (level >= levels_) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = surfaces_[level].get();
-    (*surface)->AddRef();
-    return S_OK;
+    return HandOutLevel<IDirect3DSurface8>(
+        device_, Call::GetSurfaceLevel, level < levels_, [&] { return Level(level); }, surface);
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
@@ -475,33 +484,14 @@ HRESULT CubeTexture::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT CubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    const HRESULT hr = device_->Arranged(Call::GetLevelDesc);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (level >= levels_ || desc == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *desc = surfaces_[level]->Desc();
-    return S_OK;
+    return DescribeLevel(device_, surfaces_, levels_, level, desc);
 }
 
 HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level,
                                        IDirect3DSurface8** surface) {
-    if (surface == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = nullptr;
-    const HRESULT hr = device_->Arranged(Call::GetCubeMapSurface);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (UINT(face) >= 6 || level >= levels_) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = Level(UINT(face), level);
-    (*surface)->AddRef();
-    return S_OK;
+    return HandOutLevel<IDirect3DSurface8>(
+        device_, Call::GetCubeMapSurface, UINT(face) < 6 && level < levels_,
+        [&] { return Level(UINT(face), level); }, surface);
 }
 
 HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked,
@@ -533,32 +523,12 @@ HRESULT VolumeTexture::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT VolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) {
-    const HRESULT hr = device_->Arranged(Call::GetLevelDesc);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (level >= levels_ || desc == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *desc = volumes_[level]->Desc();
-    return S_OK;
+    return DescribeLevel(device_, volumes_, levels_, level, desc);
 }
 
 HRESULT VolumeTexture::GetVolumeLevel(UINT level, IDirect3DVolume8** volume) {
-    if (volume == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *volume = nullptr;
-    const HRESULT hr = device_->Arranged(Call::GetVolumeLevel);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    if (level >= levels_) {
-        return D3DERR_INVALIDCALL;
-    }
-    *volume = volumes_[level].get();
-    (*volume)->AddRef();
-    return S_OK;
+    return HandOutLevel<IDirect3DVolume8>(
+        device_, Call::GetVolumeLevel, level < levels_, [&] { return Level(level); }, volume);
 }
 
 HRESULT VolumeTexture::LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) {

@@ -86,7 +86,19 @@ class PixelStore {
 // formats it refuses.
 UINT StoredUnitBytes(D3DFORMAT format);
 
-class Surface : public IDirect3DSurface8 {
+// Private data, which the loader never uses, is refused by every stand-in resource.
+template <typename Interface> class WithoutPrivateData : public Interface {
+  public:
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return D3DERR_NOTAVAILABLE;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override {
+        return D3DERR_NOTAVAILABLE;
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTAVAILABLE; }
+};
+
+class Surface : public WithoutPrivateData<IDirect3DSurface8> {
   public:
     // `container` (a texture or cube texture, or null) owns the surface when given.
     Surface(Device* device, IDirect3DBaseTexture8* container, D3DFORMAT format, UINT width,
@@ -97,13 +109,6 @@ class Surface : public IDirect3DSurface8 {
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTAVAILABLE; }
     HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** container) override;
     HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT* rect,
@@ -132,7 +137,7 @@ class Surface : public IDirect3DSurface8 {
     ULONG references_ = 1;
 };
 
-class Volume : public IDirect3DVolume8 {
+class Volume : public WithoutPrivateData<IDirect3DVolume8> {
   public:
     Volume(Device* device, IDirect3DVolumeTexture8* container, D3DFORMAT format, UINT width,
            UINT height, UINT depth, D3DPOOL pool, DWORD usage);
@@ -141,13 +146,6 @@ class Volume : public IDirect3DVolume8 {
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTAVAILABLE; }
     HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** container) override;
     HRESULT STDMETHODCALLTYPE GetDesc(D3DVOLUME_DESC* desc) override;
     HRESULT STDMETHODCALLTYPE LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box,
@@ -169,7 +167,7 @@ class Volume : public IDirect3DVolume8 {
 };
 
 // What the three texture kinds share: the resource and base-texture operations.
-template <typename Interface> class TextureBase : public Interface {
+template <typename Interface> class TextureBase : public WithoutPrivateData<Interface> {
   public:
     TextureBase(Device* device, D3DRESOURCETYPE type, UINT levels);
     virtual ~TextureBase();
@@ -177,13 +175,6 @@ template <typename Interface> class TextureBase : public Interface {
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTAVAILABLE; }
     DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
     DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
     void STDMETHODCALLTYPE PreLoad() override {}
@@ -554,6 +545,29 @@ class Device : public IDirect3DDevice8 {
     std::unique_ptr<Direct3D> direct3d_;
     LONG references_ = 1;
     int liveObjects_ = 0;
+};
+
+// A vertex buffer that lives in the test's own memory, unowned and unknown to any device: the
+// kinds derived from it say what Lock hands out and what Unlock does.
+class MemoryVertexBufferBase : public IDirect3DVertexBuffer8 {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return E_FAIL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_FAIL; }
 };
 
 } // namespace standin

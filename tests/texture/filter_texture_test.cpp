@@ -3,6 +3,7 @@
 #include "texture/d3dx_texture.h"
 
 #include "tests/standin_device/standin_device.h"
+#include "tests/texture/pixel_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,6 @@ void FillRandom(standin::PixelStore& store, uint32_t seed) {
 
 bool SameBytes(standin::PixelStore& a, standin::PixelStore& b) {
     return a.Size() == b.Size() && std::memcmp(a.Bits(), b.Bits(), a.Size()) == 0;
-}
-
-// (a + b + c + d + 2) >> 2 per byte.
-uint32_t ByteMeans(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8) {
-        out |=
-            ((((a >> s) & 255) + ((b >> s) & 255) + ((c >> s) & 255) + ((d >> s) & 255) + 2) >> 2)
-            << s;
-    }
-    return out;
 }
 
 standin::Texture* MakeTexture(standin::Device& device, UINT width, UINT height, UINT levels,

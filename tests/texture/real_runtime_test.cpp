@@ -3,11 +3,11 @@
 // temporary surface and its write-back.
 #include "texture/d3dx_texture.h"
 
-#include "gfx/d3d_runtime.h"
+#include "tests/real_device/real_device.h"
+#include "tests/texture/pixel_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 namespace {
@@ -15,44 +15,11 @@ namespace {
 class RealDevice : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "QuenbrelTextureTest";
-        RegisterClassA(&windowClass);
-        window_ = CreateWindowA("QuenbrelTextureTest", "texture test", WS_OVERLAPPEDWINDOW, 0, 0,
-                                64, 64, nullptr, nullptr, windowClass.hInstance, nullptr);
-        gfx::Direct3DRuntime runtime;
-        if (window_ == nullptr || !gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime)) {
-            return;
-        }
-        d3d_ = runtime.create(gfx::kSdkVersion);
-        if (d3d_ == nullptr) {
-            return;
-        }
-        D3DDISPLAYMODE mode = {};
-        d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.Windowed = TRUE;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.BackBufferFormat = mode.Format;
-        parameters.hDeviceWindow = window_;
-        d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device_);
+        real_.Open("QuenbrelTextureTest", "texture test", D3DCREATE_SOFTWARE_VERTEXPROCESSING);
     }
-    static void TearDownTestSuite() {
-        if (device_ != nullptr) {
-            device_->Release();
-        }
-        if (d3d_ != nullptr) {
-            d3d_->Release();
-        }
-        if (window_ != nullptr) {
-            DestroyWindow(window_);
-        }
-    }
+    static void TearDownTestSuite() { real_.Close(); }
     void SetUp() override {
-        if (device_ == nullptr) {
+        if (real_.device == nullptr) {
             GTEST_SKIP() << "no Direct3D 8 device on this machine";
         }
     }
@@ -75,37 +42,15 @@ class RealDevice : public testing::Test {
         return out;
     }
 
-    static HWND window_;
-    static IDirect3D8* d3d_;
-    static IDirect3DDevice8* device_;
+    static real_device::SuiteDevice real_;
 };
 
-HWND RealDevice::window_ = nullptr;
-IDirect3D8* RealDevice::d3d_ = nullptr;
-IDirect3DDevice8* RealDevice::device_ = nullptr;
-
-std::vector<uint32_t> RandomPixels(size_t count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint32_t> out(count);
-    for (auto& p : out) {
-        p = random();
-    }
-    return out;
-}
-
-uint32_t ByteMeans(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8) {
-        out |=
-            ((((a >> s) & 255) + ((b >> s) & 255) + ((c >> s) & 255) + ((d >> s) & 255) + 2) >> 2)
-            << s;
-    }
-    return out;
-}
+real_device::SuiteDevice RealDevice::real_;
 
 TEST_F(RealDevice, ManagedTextureLoadedAndFiltered) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(8, 8, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    ASSERT_EQ(real_.device->CreateTexture(8, 8, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              S_OK);
     IDirect3DSurface8* top = nullptr;
     IDirect3DSurface8* next = nullptr;
     texture->GetSurfaceLevel(0, &top);
@@ -134,7 +79,7 @@ TEST_F(RealDevice, ManagedTextureLoadedAndFiltered) {
 
 TEST_F(RealDevice, SystemMemoryTexturePartialRectangle) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture),
+    ASSERT_EQ(real_.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture),
               S_OK);
     IDirect3DSurface8* surface = nullptr;
     texture->GetSurfaceLevel(0, &surface);
@@ -161,7 +106,8 @@ TEST_F(RealDevice, SystemMemoryTexturePartialRectangle) {
 
 TEST_F(RealDevice, DefaultPoolTextureThroughATemporarySurface) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), S_OK);
+    ASSERT_EQ(real_.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              S_OK);
     IDirect3DSurface8* surface = nullptr;
     texture->GetSurfaceLevel(0, &surface);
     const std::vector<uint32_t> pixels = RandomPixels(16, 2);
@@ -178,7 +124,7 @@ TEST_F(RealDevice, DefaultPoolTextureThroughATemporarySurface) {
               S_OK);
     // Back to memory through the read lock (itself a temporary copy) of the default surface.
     IDirect3DSurface8* image = nullptr;
-    ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), S_OK);
+    ASSERT_EQ(real_.device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), S_OK);
     ASSERT_EQ(D3DXLoadSurfaceFromSurface(image, nullptr, nullptr, surface, nullptr, nullptr,
                                          D3DX_FILTER_BOX | D3DX_FILTER_DITHER, 0),
               S_OK);
@@ -193,8 +139,8 @@ TEST_F(RealDevice, DefaultPoolTextureThroughATemporarySurface) {
 TEST_F(RealDevice, EqualSurfacesCopiedByTheDevice) {
     IDirect3DSurface8* from = nullptr;
     IDirect3DSurface8* to = nullptr;
-    ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &from), S_OK);
-    ASSERT_EQ(device_->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &to), S_OK);
+    ASSERT_EQ(real_.device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &from), S_OK);
+    ASSERT_EQ(real_.device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &to), S_OK);
     const std::vector<uint32_t> pixels = RandomPixels(16, 3);
     const RECT all = {0, 0, 4, 4};
     ASSERT_EQ(D3DXLoadSurfaceFromMemory(from, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 16,

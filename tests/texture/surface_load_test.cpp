@@ -4,11 +4,11 @@
 #include "texture/d3dx_texture.h"
 
 #include "tests/standin_device/standin_device.h"
+#include "tests/texture/pixel_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
@@ -38,15 +38,6 @@ struct Fixture {
     standin::Texture* texture = nullptr;
     standin::Surface* surface = nullptr;
 };
-
-std::vector<uint32_t> RandomPixels(size_t count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint32_t> out(count);
-    for (auto& p : out) {
-        p = random();
-    }
-    return out;
-}
 
 TEST(LoadSurfaceFromMemory, CopiesIntoAManagedTextureLevel) {
     Fixture f;
@@ -79,148 +70,38 @@ TEST(LoadSurfaceFromMemory, DefaultFilterIsTriangleWithDither) {
                              a.surface->Store().Size()));
 }
 
+// The pointer a bad call leaves null, if any.
+enum NullArgument { kNone, kDest, kMemory, kSourceRect };
+
 struct BadCall {
     const char* name;
-    bool nullDest, nullMemory, nullSourceRect;
-    RECT destRect;
+    NullArgument null;
     bool useDestRect;
+    RECT destRect;
     RECT sourceRect;
     D3DFORMAT format;
     DWORD filter;
     HRESULT result;
 };
 
+constexpr RECT kTwo = {0, 0, 2, 2};
+constexpr D3DFORMAT kArgb = D3DFMT_A8R8G8B8;
+constexpr HRESULT kInvalid = D3DERR_INVALIDCALL;
+
 const BadCall kBadCalls[] = {
-    {"null destination",
-     true,
-     false,
-     false,
-     {},
-     false,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"null memory",
-     false,
-     true,
-     false,
-     {},
-     false,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"null source rectangle",
-     false,
-     false,
-     true,
-     {},
-     false,
-     {},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"destination right beyond",
-     false,
-     false,
-     false,
-     {0, 0, 5, 2},
-     true,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"destination bottom beyond",
-     false,
-     false,
-     false,
-     {0, 0, 2, 5},
-     true,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"destination inverted",
-     false,
-     false,
-     false,
-     {3, 0, 1, 2},
-     true,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"destination negative",
-     false,
-     false,
-     false,
-     {-1, 0, 1, 2},
-     true,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"source inverted",
-     false,
-     false,
-     false,
-     {0, 0, 2, 2},
-     true,
-     {2, 0, 0, 2},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"source negative",
-     false,
-     false,
-     false,
-     {0, 0, 2, 2},
-     true,
-     {0, -1, 2, 1},
-     D3DFMT_A8R8G8B8,
-     2,
-     D3DERR_INVALIDCALL},
-    {"filter above 5",
-     false,
-     false,
-     false,
-     {0, 0, 2, 2},
-     true,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     6,
-     D3DERR_INVALIDCALL},
-    {"filter 0x100000",
-     false,
-     false,
-     false,
-     {0, 0, 2, 2},
-     true,
-     {0, 0, 2, 2},
-     D3DFMT_A8R8G8B8,
-     0x100002,
-     D3DERR_INVALIDCALL},
-    {"unknown format",
-     false,
-     false,
-     false,
-     {0, 0, 2, 2},
-     true,
-     {0, 0, 2, 2},
-     static_cast<D3DFORMAT>(77777),
-     2,
-     E_FAIL},
-    {"BOX not halving",
-     false,
-     false,
-     false,
-     {0, 0, 3, 3},
-     true,
-     {0, 0, 4, 4},
-     D3DFMT_A8R8G8B8,
-     5,
-     E_FAIL},
+    {"null destination", kDest, false, {}, kTwo, kArgb, 2, kInvalid},
+    {"null memory", kMemory, false, {}, kTwo, kArgb, 2, kInvalid},
+    {"null source rectangle", kSourceRect, false, {}, {}, kArgb, 2, kInvalid},
+    {"destination right beyond", kNone, true, {0, 0, 5, 2}, kTwo, kArgb, 2, kInvalid},
+    {"destination bottom beyond", kNone, true, {0, 0, 2, 5}, kTwo, kArgb, 2, kInvalid},
+    {"destination inverted", kNone, true, {3, 0, 1, 2}, kTwo, kArgb, 2, kInvalid},
+    {"destination negative", kNone, true, {-1, 0, 1, 2}, kTwo, kArgb, 2, kInvalid},
+    {"source inverted", kNone, true, kTwo, {2, 0, 0, 2}, kArgb, 2, kInvalid},
+    {"source negative", kNone, true, kTwo, {0, -1, 2, 1}, kArgb, 2, kInvalid},
+    {"filter above 5", kNone, true, kTwo, kTwo, kArgb, 6, kInvalid},
+    {"filter 0x100000", kNone, true, kTwo, kTwo, kArgb, 0x100002, kInvalid},
+    {"unknown format", kNone, true, kTwo, kTwo, static_cast<D3DFORMAT>(77777), 2, E_FAIL},
+    {"BOX not halving", kNone, true, {0, 0, 3, 3}, {0, 0, 4, 4}, kArgb, 5, E_FAIL},
 };
 
 TEST(LoadSurfaceFromMemory, BadCallsWriteNothing) {
@@ -230,11 +111,11 @@ TEST(LoadSurfaceFromMemory, BadCallsWriteNothing) {
         const std::vector<uint32_t> pixels = RandomPixels(16, 3);
         const std::vector<BYTE> before(f.surface->Store().Bits(),
                                        f.surface->Store().Bits() + f.surface->Store().Size());
-        EXPECT_EQ(D3DXLoadSurfaceFromMemory(c.nullDest ? nullptr : f.surface, nullptr,
-                                            c.useDestRect ? &c.destRect : nullptr,
-                                            c.nullMemory ? nullptr : pixels.data(), c.format, 16,
-                                            nullptr, c.nullSourceRect ? nullptr : &c.sourceRect,
-                                            c.filter, 0),
+        EXPECT_EQ(D3DXLoadSurfaceFromMemory(
+                      c.null == kDest ? nullptr : f.surface, nullptr,
+                      c.useDestRect ? &c.destRect : nullptr,
+                      c.null == kMemory ? nullptr : pixels.data(), c.format, 16, nullptr,
+                      c.null == kSourceRect ? nullptr : &c.sourceRect, c.filter, 0),
                   c.result);
         EXPECT_EQ(0, std::memcmp(before.data(), f.surface->Store().Bits(), before.size()));
     }

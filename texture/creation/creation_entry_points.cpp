@@ -45,12 +45,16 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(
     return hr;
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width,
-                                            UINT Height, UINT MipLevels, DWORD Usage,
-                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
-                                            DWORD MipFilter, D3DCOLOR ColorKey,
-                                            D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
-                                            LPDIRECT3DTEXTURE8* ppTexture) {
+} // extern "C"
+
+namespace {
+
+// A texture from a file named in ANSI or UTF-16, as from the file's bytes in memory.
+template <class Char>
+HRESULT TextureFromFile(LPDIRECT3DDEVICE8 pDevice, const Char* pSrcFile, UINT Width, UINT Height,
+                        UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                        DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                        PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) {
     MappedFile file;
     const HRESULT hr = file.Open(pSrcFile);
     if (FAILED(hr)) {
@@ -61,20 +65,28 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pS
                                                ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
+} // namespace
+
+extern "C" {
+
+HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width,
+                                            UINT Height, UINT MipLevels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                                            DWORD MipFilter, D3DCOLOR ColorKey,
+                                            D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                            LPDIRECT3DTEXTURE8* ppTexture) {
+    return TextureFromFile(pDevice, pSrcFile, Width, Height, MipLevels, Usage, Format, Pool, Filter,
+                           MipFilter, ColorKey, pSrcInfo, pPalette, ppTexture);
+}
+
 HRESULT WINAPI D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE8 pDevice, LPCWSTR pSrcFile, UINT Width,
                                             UINT Height, UINT MipLevels, DWORD Usage,
                                             D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                             DWORD MipFilter, D3DCOLOR ColorKey,
                                             D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                             LPDIRECT3DTEXTURE8* ppTexture) {
-    MappedFile file;
-    const HRESULT hr = file.Open(pSrcFile);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    return D3DXCreateTextureFromFileInMemoryEx(pDevice, file.Data(), file.Size(), Width, Height,
-                                               MipLevels, Usage, Format, Pool, Filter, MipFilter,
-                                               ColorKey, pSrcInfo, pPalette, ppTexture);
+    return TextureFromFile(pDevice, pSrcFile, Width, Height, MipLevels, Usage, Format, Pool, Filter,
+                           MipFilter, ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
 HRESULT WINAPI D3DXCreateTextureFromResourceExA(LPDIRECT3DDEVICE8 pDevice, HMODULE hSrcModule,

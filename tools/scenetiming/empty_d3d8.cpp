@@ -7,19 +7,7 @@
 
 #include <cstdio>
 
-namespace {
-
-double SinceProcessStart() {
-    FILETIME created, exited, kernel, user, now;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
-}
-
-} // namespace
+#include "scene/startup_timing.h"
 
 int main() {
     HMODULE library = LoadLibraryA("d3d8.dll");
@@ -57,7 +45,7 @@ int main() {
     device->BeginScene();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    std::printf("%.1f\tframe presented\n", SinceProcessStart());
+    std::printf("%.1f\tframe presented\n", MillisecondsSinceProcessStart());
     device->Release();
     d3d->Release();
     DestroyWindow(window);

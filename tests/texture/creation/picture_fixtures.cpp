@@ -1,10 +1,10 @@
 // The picture file makers of the creation tests.
 #include "tests/texture/creation/picture_fixtures.h"
 
+#include "tests/readers/picture_builders.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace fixtures {
 
@@ -95,25 +95,34 @@ Bytes DdsHeader(UINT width, UINT height, UINT levels, UINT faces) {
     return out;
 }
 
-} // namespace
-
-Bytes MakeDdsArgb(UINT width, UINT height, UINT levels, UINT faces,
-                  const std::function<DWORD(UINT face, UINT level, UINT x, UINT y)>& pixel) {
-    Bytes out = DdsHeader(width, height, levels, faces);
+// A DDS header's 32-bit A8R8G8B8 pixel format.
+void SetArgbPixelFormat(Bytes& out) {
     Put32(out, 80, kPixelFormatRgb | kPixelFormatAlpha);
     Put32(out, 88, 32);
     Put32(out, 92, 0xFF0000);
     Put32(out, 96, 0xFF00);
     Put32(out, 100, 0xFF);
     Put32(out, 104, 0xFF000000);
+}
+
+void Append32(Bytes& out, DWORD value) {
+    const size_t at = out.size();
+    out.resize(at + 4);
+    Put32(out, at, value);
+}
+
+} // namespace
+
+Bytes MakeDdsArgb(UINT width, UINT height, UINT levels, UINT faces,
+                  const std::function<DWORD(UINT face, UINT level, UINT x, UINT y)>& pixel) {
+    Bytes out = DdsHeader(width, height, levels, faces);
+    SetArgbPixelFormat(out);
     for (UINT face = 0; face < faces; ++face) {
         UINT w = width, h = height;
         for (UINT level = 0; level < levels; ++level) {
             for (UINT y = 0; y < h; ++y) {
                 for (UINT x = 0; x < w; ++x) {
-                    const size_t at = out.size();
-                    out.resize(at + 4);
-                    Put32(out, at, pixel(face, level, x, y));
+                    Append32(out, pixel(face, level, x, y));
                 }
             }
             w = w > 1 ? w / 2 : 1;
@@ -128,21 +137,14 @@ Bytes MakeDdsVolumeArgb(UINT width, UINT height, UINT depth, UINT levels,
     Bytes out = DdsHeader(width, height, levels, 1);
     Put32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x800000); // ... and depth
     Put32(out, 24, depth);
-    Put32(out, 80, kPixelFormatRgb | kPixelFormatAlpha);
-    Put32(out, 88, 32);
-    Put32(out, 92, 0xFF0000);
-    Put32(out, 96, 0xFF00);
-    Put32(out, 100, 0xFF);
-    Put32(out, 104, 0xFF000000);
+    SetArgbPixelFormat(out);
     Put32(out, 112, 0x200000); // DDSCAPS2_VOLUME
     UINT w = width, h = height, d = depth;
     for (UINT level = 0; level < levels; ++level) {
         for (UINT z = 0; z < d; ++z) {
             for (UINT y = 0; y < h; ++y) {
                 for (UINT x = 0; x < w; ++x) {
-                    const size_t at = out.size();
-                    out.resize(at + 4);
-                    Put32(out, at, pixel(level, x, y, z));
+                    Append32(out, pixel(level, x, y, z));
                 }
             }
         }
@@ -190,39 +192,18 @@ Bytes MakeDdsDxt5(UINT width, UINT height, UINT faces,
 }
 
 Bytes MakeJpeg(UINT width, UINT height, const PixelFunction& pixel, bool progressive) {
-    jpeg_compress_struct compressor = {};
-    jpeg_error_mgr errors = {};
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compressor, &buffer, &size);
-    compressor.image_width = width;
-    compressor.image_height = height;
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&compressor);
-    jpeg_set_quality(&compressor, 95, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&compressor);
-    }
-    jpeg_start_compress(&compressor, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
+    Bytes samples(size_t(width) * height * 3);
     for (UINT y = 0; y < height; ++y) {
         for (UINT x = 0; x < width; ++x) {
             const DWORD rgb = pixel(x, y);
-            row[3 * x] = JSAMPLE(rgb >> 16);
-            row[3 * x + 1] = JSAMPLE(rgb >> 8);
-            row[3 * x + 2] = JSAMPLE(rgb);
+            BYTE* sample = &samples[(size_t(y) * width + x) * 3];
+            sample[0] = BYTE(rgb >> 16);
+            sample[1] = BYTE(rgb >> 8);
+            sample[2] = BYTE(rgb);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&compressor, rows, 1);
     }
-    jpeg_finish_compress(&compressor);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&compressor);
-    free(buffer);
-    return out;
+    // Colour subsampled as libjpeg does by default, no restart markers.
+    return EncodeJpeg(width, height, 3, samples, progressive, true, 0);
 }
 
 } // namespace fixtures

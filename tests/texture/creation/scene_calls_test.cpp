@@ -4,7 +4,7 @@
 // picture from a file stretched to the display's size.
 #include "texture/d3dx_texture.h"
 
-#include "gfx/d3d_runtime.h"
+#include "tests/real_device/real_device.h"
 #include "tests/texture/creation/picture_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,47 +23,14 @@ constexpr UINT kDef = D3DX_DEFAULT;
 class SceneCalls : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "QuenbrelTextureTest";
-        RegisterClassA(&windowClass);
-        window_ = CreateWindowA("QuenbrelTextureTest", "texture test", WS_OVERLAPPEDWINDOW, 0, 0,
-                                64, 64, nullptr, nullptr, windowClass.hInstance, nullptr);
-        gfx::Direct3DRuntime runtime;
-        if (window_ == nullptr || !gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime)) {
-            return;
-        }
-        d3d_ = runtime.create(gfx::kSdkVersion);
-        if (d3d_ == nullptr) {
-            return;
-        }
-        D3DDISPLAYMODE mode = {};
-        d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.Windowed = TRUE;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.BackBufferFormat = mode.Format;
-        parameters.hDeviceWindow = window_;
-        d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device_);
+        real_.Open("QuenbrelTextureTest", "texture test", D3DCREATE_SOFTWARE_VERTEXPROCESSING);
     }
-    static void TearDownTestSuite() {
-        if (device_ != nullptr) {
-            device_->Release();
-        }
-        if (d3d_ != nullptr) {
-            d3d_->Release();
-        }
-        if (window_ != nullptr) {
-            DestroyWindow(window_);
-        }
-    }
+    static void TearDownTestSuite() { real_.Close(); }
     void SetUp() override {
-        if (device_ == nullptr) {
+        if (real_.device == nullptr) {
             GTEST_SKIP() << "no Direct3D 8 device on this machine";
         }
-        device_->GetDeviceCaps(&caps_);
+        real_.device->GetDeviceCaps(&caps_);
     }
 
     // The size the device makes of a picture side: rounded up to a power of two when it must.
@@ -78,15 +45,11 @@ class SceneCalls : public testing::Test {
         return rounded;
     }
 
-    static HWND window_;
-    static IDirect3D8* d3d_;
-    static IDirect3DDevice8* device_;
+    static real_device::SuiteDevice real_;
     D3DCAPS8 caps_ = {};
 };
 
-HWND SceneCalls::window_ = nullptr;
-IDirect3D8* SceneCalls::d3d_ = nullptr;
-IDirect3DDevice8* SceneCalls::device_ = nullptr;
+real_device::SuiteDevice SceneCalls::real_;
 
 // Level 0 of a texture: its description and the pixel at (x, y), read through a lock.
 DWORD PixelAt(IDirect3DTexture8* texture, UINT level, UINT x, UINT y) {
@@ -127,9 +90,9 @@ TEST_F(SceneCalls, JpegResources) {
             side, side, [side](UINT x, UINT) { return Halves(side, x); }, p.progressive);
         IDirect3DTexture8* texture = nullptr;
         ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(
-                      device_, file.data(), UINT(file.size()), kDef, kDef, kDef, 0, D3DFMT_A8R8G8B8,
-                      D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr, nullptr,
-                      &texture),
+                      real_.device, file.data(), UINT(file.size()), kDef, kDef, kDef, 0,
+                      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0,
+                      nullptr, nullptr, &texture),
                   S_OK);
         D3DSURFACE_DESC desc = {};
         texture->GetLevelDesc(0, &desc);
@@ -150,7 +113,7 @@ TEST_F(SceneCalls, JpegResources) {
 // The caption: a 512 x 128 DDS with ten levels, every level from the file.
 TEST_F(SceneCalls, CaptionResource) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromResourceExA(device_, GetModuleHandleA(nullptr),
+    ASSERT_EQ(D3DXCreateTextureFromResourceExA(real_.device, GetModuleHandleA(nullptr),
                                                MAKEINTRESOURCEA(152), kDef, kDef, kDef, 0,
                                                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
                                                D3DX_FILTER_POINT, 0, nullptr, nullptr, &texture),
@@ -169,7 +132,7 @@ TEST_F(SceneCalls, CaptionResource) {
 TEST_F(SceneCalls, EnvironmentCubeResource) {
     IDirect3DCubeTexture8* cube = nullptr;
     ASSERT_EQ(D3DXCreateCubeTextureFromResourceExA(
-                  device_, GetModuleHandleA(nullptr), MAKEINTRESOURCEA(174), kDef, kDef, 0,
+                  real_.device, GetModuleHandleA(nullptr), MAKEINTRESOURCEA(174), kDef, kDef, 0,
                   D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0,
                   nullptr, nullptr, &cube),
               S_OK);
@@ -210,10 +173,10 @@ TEST_F(SceneCalls, UserPictureFromFile) {
     CloseHandle(file);
 
     D3DDISPLAYMODE mode = {};
-    ASSERT_EQ(device_->GetDisplayMode(&mode), S_OK);
+    ASSERT_EQ(real_.device->GetDisplayMode(&mode), S_OK);
     IDirect3DTexture8* texture = nullptr;
     const HRESULT hr = D3DXCreateTextureFromFileExW(
-        device_, path.c_str(), mode.Width, mode.Height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+        real_.device, path.c_str(), mode.Width, mode.Height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
         D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0, nullptr, nullptr, &texture);
     DeleteFileW(path.c_str());
     ASSERT_EQ(hr, S_OK);
