@@ -2,7 +2,7 @@
 // description handed back to the creators.
 #include "texture/source_image.h"
 
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 #include "texture/readers/image_readers.h"
 
 #include <cstdlib>

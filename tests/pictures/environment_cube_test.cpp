@@ -2,7 +2,7 @@
 // texture loader's own DXT5 block decoder. Checks the header, that the faces still meet without
 // seams after compression, and that the highlight threshold of the bubble's pixel shader
 // (alpha above sqrt(0.75)) is crossed only on the two bright spots, the sun and its glitter.
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
 #include <gtest/gtest.h>
 

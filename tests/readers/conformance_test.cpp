@@ -3,8 +3,8 @@
 // from cjpeg and ImageMagick against djpeg; BMP, TGA, PPM and DDS files from ImageMagick against
 // ImageMagick's RGBA. The files are made in the build tree by make_conformance_files.sh; what is
 // missing is skipped. Native only.
-#include "texture/dxt_block.h"
-#include "texture/format_table.h"
+#include "texture/codecs/dxt_block.h"
+#include "texture/codecs/format_table.h"
 #include "texture/source_image.h"
 
 #include <gtest/gtest.h>

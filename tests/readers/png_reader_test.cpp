@@ -2,7 +2,7 @@
 // them): every colour type, low and 16-bit depths, transparency, gamma, interlacing, and broken
 // or cut files.
 #include "tests/readers/reader_test_support.h"
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 #include "texture/readers/image_readers.h"
 
 #include <gtest/gtest.h>

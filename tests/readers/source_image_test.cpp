@@ -1,7 +1,7 @@
 // SourceImage::Load: the description it hands back, the reset between attempts and after a
 // failure, the size limits, and cut or corrupted copies of a fixture of every reader.
 #include "tests/readers/reader_test_support.h"
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 #include "texture/readers/image_readers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The DXT row codec: bands decoded once per block row, write bands that read partial blocks back
 // before storing them, and the repetition of texels on surfaces narrower than a block.
 #include "codec_test_support.h"
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
 #include <gtest/gtest.h>
 

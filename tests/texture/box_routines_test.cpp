@@ -1,6 +1,6 @@
 // The integer box routines against the per-field rounded mean, the MMX routine against the plain
 // one, and the slots the selector fills.
-#include "texture/box_routines.h"
+#include "texture/copy/box_routines.h"
 
 #include "math/processor_features.h"
 

@@ -1,7 +1,7 @@
 // Small helpers that build views over test memory and push single pixels or rows through codecs.
 #pragma once
 
-#include "texture/format_codec.h"
+#include "texture/codecs/format_codec.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,13 +1,13 @@
 // CopyPixels over memory views: the path each copy takes, its exact output, and that nothing
 // outside the destination box is written.
-#include "texture/copy_pixels.h"
+#include "texture/copy/copy_pixels.h"
 
 #include "codec_test_support.h"
 #include "copy_test_support.h"
-#include "texture/copy_paths.h"
-#include "texture/format_table.h"
-#include "texture/resample_weights.h"
-#include "texture/single_precision.h"
+#include "texture/copy/copy_paths.h"
+#include "texture/codecs/format_table.h"
+#include "texture/copy/resample_weights.h"
+#include "texture/copy/single_precision.h"
 
 #include <gtest/gtest.h>
 

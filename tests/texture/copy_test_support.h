@@ -2,8 +2,8 @@
 // around the copied box, so that a write outside the box shows.
 #pragma once
 
-#include "texture/copy_pixels.h"
-#include "texture/format_codec.h"
+#include "texture/copy/copy_pixels.h"
+#include "texture/codecs/format_codec.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Ordered dithering: the offset table, its shift by slice, and that it preserves averages.
 #include "codec_test_support.h"
-#include "texture/dither.h"
+#include "texture/codecs/dither.h"
 
 #include <gtest/gtest.h>
 

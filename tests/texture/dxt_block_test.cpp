@@ -1,7 +1,7 @@
 // One-block decoding and encoding of DXT1 .. DXT5. Expected bytes of fixed blocks were worked
 // out by hand from the encoding rules (each case says how); quality is checked by error bounds
 // of decode(encode(picture)).
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The fast copies against the float intermediate they stand in for: every value of every 8-bit
 // channel at every dither position, and many random and edge blocks of the block formats, in
 // boxes that start inside larger pictures.
-#include "texture/fast_rows.h"
+#include "texture/copy/fast_rows.h"
 
 #include "copy_test_support.h"
-#include "texture/copy_pixels.h"
-#include "texture/format_codec.h"
+#include "texture/copy/copy_pixels.h"
+#include "texture/codecs/format_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The row codecs of the non-block formats: stored values read into the float intermediate,
 // intermediate values written back, numeric kinds, palettes, YUV pairs and colour keys.
 #include "codec_test_support.h"
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 #include <gtest/gtest.h>
 

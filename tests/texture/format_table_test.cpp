@@ -1,6 +1,6 @@
 // The format description table: its order, the rows the closest-format search depends on, and
 // the default row for unknown codes.
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The LINEAR and TRIANGLE weight lists: the worked examples, and every list against a
 // double-precision evaluation of the same tent and interpolation formulas.
-#include "texture/resample_weights.h"
+#include "texture/copy/resample_weights.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // and the POINT and convert paths against memcpy of the same bytes; the convert path's fast
 // copies beside the float intermediate they stand in for. Also reports the triangle path's peak
 // of open destination rows.
-#include "texture/box_routines.h"
-#include "texture/copy_paths.h"
-#include "texture/copy_pixels.h"
-#include "texture/format_codec.h"
+#include "texture/copy/box_routines.h"
+#include "texture/copy/copy_paths.h"
+#include "texture/copy/copy_pixels.h"
+#include "texture/codecs/format_codec.h"
 
 #include <benchmark/benchmark.h>
 

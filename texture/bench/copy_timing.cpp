@@ -3,8 +3,8 @@
 // plain C per-channel loop, the plain routine, the MMX routine and CopyPixels, beside a memcpy of
 // level 0. Prints the best of several runs of each.
 #include "math/processor_features.h"
-#include "texture/box_routines.h"
-#include "texture/copy_pixels.h"
+#include "texture/copy/box_routines.h"
+#include "texture/copy/copy_pixels.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // Speed of row conversion and DXT block codecs, and the quality (PSNR) of our DXT encoder beside
 // libsquish and stb_dxt on the same pictures. All pictures are decoded by our decoder.
 #include "bmp_picture.h"
-#include "texture/dxt_block.h"
-#include "texture/format_codec.h"
+#include "texture/codecs/dxt_block.h"
+#include "texture/codecs/format_codec.h"
 
 #include <benchmark/benchmark.h>
 #include <squish.h>

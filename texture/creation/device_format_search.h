@@ -2,7 +2,7 @@
 // for the usage and resource type, on the current display format, are considered. Windows only.
 #pragma once
 
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 // `device` may be null: then every row of the table is available. The runtime's debug output is
 // muted for the search, since most of the format checks are expected to fail. D3DFMT_UNKNOWN

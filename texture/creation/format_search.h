@@ -3,7 +3,7 @@
 // answers that on Windows lives in device_format_search.h.
 #pragma once
 
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 #include <cstdint>
 #include <functional>

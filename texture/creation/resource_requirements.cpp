@@ -3,7 +3,7 @@
 
 #include "texture/creation/device_format_search.h"
 #include "texture/creation/texture_size_rules.h"
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 namespace {
 

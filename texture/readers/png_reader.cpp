@@ -3,7 +3,7 @@
 // Errors come back here through a long jump; warnings are dropped.
 #include "texture/readers/image_readers.h"
 
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // dxtcube FACES.rgba SIZE OUT.dds: packs six SIZE x SIZE faces (8-bit R, G, B, A texels, faces in
 // Direct3D's order +X, -X, +Y, -Y, +Z, -Z) into a one-level DXT5 cube-map DDS, encoded by the
 // texture loader's own block encoder. Prints each face's PSNR after decoding the blocks again.
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
 #include <cmath>
 #include <cstdint>

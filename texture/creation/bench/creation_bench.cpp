@@ -3,7 +3,7 @@
 // and the level-0 filter, then fill each further level from the one before with the mip filter,
 // as the mip generation does. Beside it: libjpeg-turbo and libpng decoding the same bytes bare,
 // and stb_image for reference.
-#include "texture/copy_pixels.h"
+#include "texture/copy/copy_pixels.h"
 #include "texture/d3dx_texture.h"
 #include "texture/source_image.h"
 

@@ -1,6 +1,6 @@
 // Block decoding, with the interpolation weights the hardware uses. Every value of a stored
 // field is looked up in a small table of v / (2^n - 1), so decoding never divides.
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
 #include <cstdint>
 

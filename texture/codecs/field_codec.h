@@ -3,7 +3,7 @@
 // only in their field layout table row; palette, YUV and block formats have their own codecs.
 #pragma once
 
-#include "texture/format_codec.h"
+#include "texture/codecs/format_codec.h"
 
 // Null for formats without a field layout, or when memory runs out.
 std::unique_ptr<FormatCodec> CreateFieldCodec(const SurfaceView& view);

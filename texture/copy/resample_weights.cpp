@@ -1,7 +1,7 @@
 // Linear and triangle weights. Every step is rounded to single precision as the filters define.
-#include "texture/resample_weights.h"
+#include "texture/copy/resample_weights.h"
 
-#include "texture/single_precision.h"
+#include "texture/copy/single_precision.h"
 
 #include <cmath>
 #include <new>

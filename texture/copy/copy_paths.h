@@ -2,7 +2,7 @@
 // checked. Internal to the copy engine.
 #pragma once
 
-#include "texture/format_codec.h"
+#include "texture/codecs/format_codec.h"
 
 #include <memory>
 

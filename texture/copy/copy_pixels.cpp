@@ -1,12 +1,12 @@
 // Path choice and the paths that need no resampling arithmetic: raw, convert, NONE, POINT and
 // the hand-off of exact 2:1 reductions to the integer box routines.
-#include "texture/copy_pixels.h"
+#include "texture/copy/copy_pixels.h"
 
-#include "texture/box_routines.h"
-#include "texture/copy_paths.h"
-#include "texture/dxt_block.h"
-#include "texture/fast_rows.h"
-#include "texture/format_table.h"
+#include "texture/copy/box_routines.h"
+#include "texture/copy/copy_paths.h"
+#include "texture/codecs/dxt_block.h"
+#include "texture/copy/fast_rows.h"
+#include "texture/codecs/format_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include "shaderasm/runtime_debug_mute.h"
 #include "gfx/com_holder.h"
-#include "texture/copy_pixels.h"
-#include "texture/locked_surface.h"
+#include "texture/copy/copy_pixels.h"
+#include "texture/copy/locked_surface.h"
 
 #include <cstring>
 

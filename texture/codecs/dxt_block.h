@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gfx/platform_types.h"
-#include "texture/float_pixel.h"
+#include "texture/codecs/float_pixel.h"
 
 #include <cstddef>
 

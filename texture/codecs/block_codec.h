@@ -2,7 +2,7 @@
 // a band of decoded blocks and written into bands that are encoded once all their rows are in.
 #pragma once
 
-#include "texture/format_codec.h"
+#include "texture/codecs/format_codec.h"
 
 // Null for other formats, or when memory runs out.
 std::unique_ptr<FormatCodec> CreateBlockCodec(const SurfaceView& view);

@@ -1,9 +1,9 @@
 // Block encoding. Colours are fitted in a luma-weighted space with a bounding-box start and a
 // least-squares refinement; alphas likewise on a line. Both pre-quantize and pick indices with
 // Floyd-Steinberg error diffusion confined to the block. Conversions truncate toward zero.
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
-#include "texture/float_rounding.h"
+#include "texture/codecs/float_rounding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The TRIANGLE path: each source row is read once, blended across by the column weights, and
 // scattered into every destination row its tent reaches. A destination row is written out and
 // its buffer put on a free list as soon as its last contributing source row has been added.
-#include "texture/copy_paths.h"
+#include "texture/copy/copy_paths.h"
 
-#include "texture/resample_weights.h"
+#include "texture/copy/resample_weights.h"
 
 #include <algorithm>
 #include <cstdint>

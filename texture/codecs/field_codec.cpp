@@ -1,11 +1,11 @@
 // Packed-field pixels: one layout row per format says where each channel is read from and what
 // each stored field is written from. Each layout is compiled into its own pair of row loops at
 // build time; a codec picks its pair once, so a pixel costs no call and no branch on the format.
-#include "texture/field_codec.h"
+#include "texture/codecs/field_codec.h"
 
-#include "texture/dither.h"
-#include "texture/float_rounding.h"
-#include "texture/format_table.h"
+#include "texture/codecs/dither.h"
+#include "texture/codecs/float_rounding.h"
+#include "texture/codecs/format_table.h"
 
 #include <cstring>
 #include <new>

@@ -1,12 +1,12 @@
 // What every codec shares, and the choice of codec family for a format.
-#include "texture/format_codec.h"
+#include "texture/codecs/format_codec.h"
 
-#include "texture/block_codec.h"
-#include "texture/dxt_block.h"
-#include "texture/field_codec.h"
-#include "texture/format_table.h"
-#include "texture/palette_codec.h"
-#include "texture/yuv_codec.h"
+#include "texture/codecs/block_codec.h"
+#include "texture/codecs/dxt_block.h"
+#include "texture/codecs/field_codec.h"
+#include "texture/codecs/format_table.h"
+#include "texture/codecs/palette_codec.h"
+#include "texture/codecs/yuv_codec.h"
 
 #include <new>
 

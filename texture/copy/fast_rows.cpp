@@ -3,11 +3,11 @@
 // v / 255 * 255 plus an offset of 1/32 .. 31/32, which is v again at every dither position; a
 // missing alpha reads as 1 and is stored as 255, an X field is stored as 0. Block formats are
 // decoded as the block codec decodes them and written without the intermediate rows.
-#include "texture/fast_rows.h"
+#include "texture/copy/fast_rows.h"
 
-#include "texture/dither.h"
-#include "texture/dxt_block.h"
-#include "texture/format_table.h"
+#include "texture/codecs/dither.h"
+#include "texture/codecs/dxt_block.h"
+#include "texture/codecs/format_table.h"
 
 #include <algorithm>
 #include <cstdint>

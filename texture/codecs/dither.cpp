@@ -1,5 +1,5 @@
 // The ordered-dither offsets: (2k + 1) / 32 for the Bayer rank k of each position.
-#include "texture/dither.h"
+#include "texture/codecs/dither.h"
 
 #define QB_DITHER_ROW(a, b, c, d)                                                                  \
     { a / 32.0f, b / 32.0f, c / 32.0f, d / 32.0f, a / 32.0f, b / 32.0f, c / 32.0f, d / 32.0f }

@@ -1,10 +1,10 @@
 // Palettized pixels. Reading looks the index up; writing stores the index of the nearest palette
 // entry (squared distance over red, green, blue and alpha for P8, over red, green and blue for
 // A8P8, lowest index on ties) and never dithers it. A8P8's alpha byte follows the generic rule.
-#include "texture/palette_codec.h"
+#include "texture/codecs/palette_codec.h"
 
-#include "texture/dither.h"
-#include "texture/float_rounding.h"
+#include "texture/codecs/dither.h"
+#include "texture/codecs/float_rounding.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // Surface and volume locking for the load calls.
-#include "texture/locked_surface.h"
+#include "texture/copy/locked_surface.h"
 
-#include "texture/dxt_block.h"
+#include "texture/codecs/dxt_block.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The format description table, in the order the closest-format search prefers formats.
-#include "texture/format_table.h"
+#include "texture/codecs/format_table.h"
 
 namespace {
 constexpr FormatFamily Rgb = FormatFamily::Rgb;

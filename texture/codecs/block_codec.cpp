@@ -2,10 +2,10 @@
 // and serves its four rows from it. Writing collects rows in a band per block row; blocks the box
 // covers only partly are first decoded from the surface so that texels outside the box keep their
 // values, and a band is encoded and stored when all four of its rows are present.
-#include "texture/block_codec.h"
+#include "texture/codecs/block_codec.h"
 
-#include "texture/dxt_block.h"
-#include "texture/float_rounding.h"
+#include "texture/codecs/dxt_block.h"
+#include "texture/codecs/float_rounding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Pixel pairs share one chroma sample, so the codec keeps one decoded row span of whole pairs
 // (the box widened to even edges). A written span goes back to memory when another row is asked
 // for or when the codec is destroyed at the end of the copy.
-#include "texture/yuv_codec.h"
+#include "texture/codecs/yuv_codec.h"
 
-#include "texture/float_rounding.h"
+#include "texture/codecs/float_rounding.h"
 
 #include <algorithm>
 #include <new>

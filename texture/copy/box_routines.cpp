@@ -1,6 +1,6 @@
 // The plain integer box routines, one per format, from the masks and rounding constants of each
 // layout, and the two process-wide slots for the 32-bit formats with their selector.
-#include "texture/box_routines.h"
+#include "texture/copy/box_routines.h"
 
 #include "math/processor_features.h"
 

@@ -1,9 +1,9 @@
 // The float BOX and LINEAR paths. Rows are streamed: BOX reads the two (or four) source rows of
 // each destination row; LINEAR keeps the horizontally blended source rows it may need again.
-#include "texture/copy_paths.h"
+#include "texture/copy/copy_paths.h"
 
-#include "texture/resample_weights.h"
-#include "texture/single_precision.h"
+#include "texture/copy/resample_weights.h"
+#include "texture/copy/single_precision.h"
 
 namespace {
 constexpr DWORD kMirrorU = 0x10000;

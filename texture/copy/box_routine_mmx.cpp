@@ -1,6 +1,6 @@
 // The MMX box routine for 32-bit pixels: two destination pixels per step in 16-bit lanes. The
 // only file compiled with MMX enabled; the selector calls it only where the processor has MMX.
-#include "texture/box_routines.h"
+#include "texture/copy/box_routines.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 
