@@ -152,8 +152,11 @@ void CSaver::RenderFrame() {
     g_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     const DWORD elapsed = SceneClockMs() - startTime;
     g_device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    // A frame whose overlay cannot be written is not presented, but its scene is still ended:
+    // a scene left open would make every later BeginScene fail and the saver draw nothing more.
     BYTE* data = nullptr;
     if (FAILED(g_overlayQuad->Lock(0, 0, &data, 0))) {
+        g_device->EndScene();
         return;
     }
     FillCaptionQuad(g_aspect, CaptionColour(elapsed), LockedQuad(data));
@@ -164,6 +167,7 @@ void CSaver::RenderFrame() {
     if (fadeState > 0) {
         g_device->SetTexture(0, nullptr);
         if (FAILED(g_overlayQuad->Lock(0, 0, &data, 0))) {
+            g_device->EndScene();
             return;
         }
         FillFadeQuad(FadeColour(fadeLevel), LockedQuad(data));

@@ -16,23 +16,41 @@
 
 namespace {
 
-// Takes every call and draws nothing; the cooperative level is settable and presents are kept.
+// Takes every call and draws nothing; the cooperative level is settable, presents are counted
+// and scenes must be begun and ended in turn, as on a real device.
 class IdleDevice : public standin::Device {
   public:
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return cooperativeLevel; }
+    HRESULT STDMETHODCALLTYPE BeginScene() override {
+        if (inScene) {
+            return D3DERR_INVALIDCALL;
+        }
+        inScene = true;
+        ++scenesBegun;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EndScene() override {
+        if (!inScene) {
+            return D3DERR_INVALIDCALL;
+        }
+        inScene = false;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
         ++presents;
         return S_OK;
     }
     HRESULT cooperativeLevel = S_OK;
     int presents = 0;
+    int scenesBegun = 0;
+    bool inScene = false;
 };
 
 // The overlay quad in plain memory; each Unlock keeps a copy of what was written.
 class RecordingVertexBuffer : public standin::MemoryVertexBufferBase {
   public:
     HRESULT STDMETHODCALLTYPE Lock(UINT, UINT, BYTE** data, DWORD) override {
-        if (failLocks) {
+        if (failLocks || (failLocksAfter >= 0 && locks++ >= failLocksAfter)) {
             return D3DERR_INVALIDCALL;
         }
         *data = reinterpret_cast<BYTE*>(vertices);
@@ -46,6 +64,9 @@ class RecordingVertexBuffer : public standin::MemoryVertexBufferBase {
     OverlayVertex vertices[kQuadVertices] = {};
     std::vector<std::vector<OverlayVertex>> written;
     bool failLocks = false;
+    // With n >= 0, every lock after the first n fails.
+    int failLocksAfter = -1;
+    int locks = 0;
 };
 
 class FrameLogic : public testing::Test {
@@ -143,6 +164,20 @@ TEST_F(FrameLogic, AnOverlayThatCannotBeLockedEndsTheFrameUnpresented) {
     EXPECT_EQ(device_.presents, 0);
     // The bubbles were drawn and moved before the caption.
     EXPECT_NE(saver.scene.bubbles[0].y, before.y);
+    // The scene was ended, so the next frame can begin one and be presented.
+    EXPECT_FALSE(device_.inScene);
+    overlay_.failLocks = false;
+    saver.RenderFrame();
+    EXPECT_EQ(device_.scenesBegun, 2);
+    EXPECT_EQ(device_.presents, 1);
+}
+
+TEST_F(FrameLogic, AFadeQuadThatCannotBeLockedStillEndsTheScene) {
+    // The caption's lock succeeds, the fade quad's fails.
+    overlay_.failLocksAfter = 1;
+    saver.RenderFrame();
+    EXPECT_EQ(device_.presents, 0);
+    EXPECT_FALSE(device_.inScene);
 }
 
 } // namespace
