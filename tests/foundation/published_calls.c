@@ -1,7 +1,8 @@
 /* Code written the way a C program using the published D3DX declarations is written: the
  * structures and entry points are declared here in C, so each call links against the undecorated
  * stdcall name (_D3DXMatrixMultiply@12) and passes its arguments as the published signature says.
- * The texture loader's entry points are not called here. */
+ * The texture loader's entry points need a device for real work; here they are called without one
+ * (or without a surface), which each must refuse as an invalid call. */
 #include <windows.h>
 
 #include <d3d8.h>
@@ -163,6 +164,70 @@ HRESULT WINAPI D3DXAssembleShaderFromFileW(LPCWSTR file, DWORD flags, ID3DXBuffe
 HRESULT WINAPI D3DXAssembleShaderFromResourceA(HMODULE module, LPCSTR resource, DWORD flags,
                                                ID3DXBuffer** constants, ID3DXBuffer** shader,
                                                ID3DXBuffer** errors);
+
+/* The texture loader, with the image description as a C structure. */
+typedef struct D3DXIMAGE_INFO {
+    UINT Width, Height, Depth, MipLevels;
+    D3DFORMAT Format;
+    D3DRESOURCETYPE ResourceType;
+    int ImageFileFormat;
+} D3DXIMAGE_INFO;
+#define D3DX_DEFAULT ((UINT)-1)
+
+HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR file, UINT width,
+                                            UINT height, UINT mipLevels, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                            IDirect3DTexture8** texture);
+HRESULT WINAPI D3DXCreateTextureFromFileExW(IDirect3DDevice8* device, LPCWSTR file, UINT width,
+                                            UINT height, UINT mipLevels, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                            IDirect3DTexture8** texture);
+HRESULT WINAPI D3DXCreateTextureFromResourceExA(IDirect3DDevice8* device, HMODULE module,
+                                                LPCSTR resource, UINT width, UINT height,
+                                                UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                                D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                                D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                                PALETTEENTRY* palette, IDirect3DTexture8** texture);
+HRESULT WINAPI D3DXCreateCubeTextureFromResourceExA(
+    IDirect3DDevice8* device, HMODULE module, LPCSTR resource, UINT size, UINT mipLevels,
+    DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+    D3DXIMAGE_INFO* info, PALETTEENTRY* palette, IDirect3DCubeTexture8** texture);
+HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(
+    IDirect3DDevice8* device, LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
+    DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+    D3DXIMAGE_INFO* info, PALETTEENTRY* palette, IDirect3DTexture8** texture);
+HRESULT WINAPI D3DXCreateCubeTextureFromFileInMemoryEx(
+    IDirect3DDevice8* device, LPCVOID data, UINT dataSize, UINT size, UINT mipLevels, DWORD usage,
+    D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+    D3DXIMAGE_INFO* info, PALETTEENTRY* palette, IDirect3DCubeTexture8** texture);
+HRESULT WINAPI D3DXLoadSurfaceFromMemory(IDirect3DSurface8* destination,
+                                         const PALETTEENTRY* destinationPalette,
+                                         const RECT* destinationRect, LPCVOID source,
+                                         D3DFORMAT sourceFormat, UINT sourcePitch,
+                                         const PALETTEENTRY* sourcePalette, const RECT* sourceRect,
+                                         DWORD filter, D3DCOLOR colorKey);
+HRESULT WINAPI D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destination,
+                                          const PALETTEENTRY* destinationPalette,
+                                          const RECT* destinationRect, IDirect3DSurface8* source,
+                                          const PALETTEENTRY* sourcePalette, const RECT* sourceRect,
+                                          DWORD filter, D3DCOLOR colorKey);
+HRESULT WINAPI D3DXLoadVolumeFromMemory(IDirect3DVolume8* destination,
+                                        const PALETTEENTRY* destinationPalette,
+                                        const D3DBOX* destinationBox, LPCVOID source,
+                                        D3DFORMAT sourceFormat, UINT sourceRowPitch,
+                                        UINT sourceSlicePitch, const PALETTEENTRY* sourcePalette,
+                                        const D3DBOX* sourceBox, DWORD filter, D3DCOLOR colorKey);
+HRESULT WINAPI D3DXLoadVolumeFromVolume(IDirect3DVolume8* destination,
+                                        const PALETTEENTRY* destinationPalette,
+                                        const D3DBOX* destinationBox, IDirect3DVolume8* source,
+                                        const PALETTEENTRY* sourcePalette, const D3DBOX* sourceBox,
+                                        DWORD filter, D3DCOLOR colorKey);
+HRESULT WINAPI D3DXFilterTexture(IDirect3DBaseTexture8* texture, const PALETTEENTRY* palette,
+                                 UINT sourceLevel, DWORD filter);
 
 #define SKIP_VALIDATION 2 /* D3DXASM_SKIPVALIDATION: the runtime is not part of this test */
 #define SHADER_RESOURCE 300
@@ -665,6 +730,89 @@ static int AssembleShaderFromResourceA(void) {
     return AssembledMove(hr, constants, shader, errors);
 }
 
+/* Without a device, surface or volume every texture entry point refuses the call. The data
+ * handed over is real (this executable's shader text, a file name), so that the refusal comes
+ * from the missing device, not from the picture. */
+static const BYTE kSomeBytes[] = {'B', 'M', 0, 0, 0, 0};
+static const RECT kOnePixel = {0, 0, 1, 1};
+static const D3DBOX kOneVoxel = {0, 0, 1, 1, 0, 1};
+
+static int CreateTextureFromFileExA(void) {
+    IDirect3DTexture8* texture = NULL;
+    return D3DXCreateTextureFromFileExA(NULL, NULL, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                        0, NULL, NULL, &texture) == D3DERR_INVALIDCALL &&
+           texture == NULL;
+}
+
+static int CreateTextureFromFileExW(void) {
+    IDirect3DTexture8* texture = NULL;
+    return D3DXCreateTextureFromFileExW(NULL, NULL, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                        0, NULL, NULL, &texture) == D3DERR_INVALIDCALL &&
+           texture == NULL;
+}
+
+static int CreateTextureFromResourceExA(void) {
+    IDirect3DTexture8* texture = NULL;
+    return D3DXCreateTextureFromResourceExA(
+               NULL, GetModuleHandleA(NULL), MAKEINTRESOURCEA(SHADER_RESOURCE), D3DX_DEFAULT,
+               D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+               D3DX_DEFAULT, 0, NULL, NULL, &texture) == D3DERR_INVALIDCALL &&
+           texture == NULL;
+}
+
+static int CreateCubeTextureFromResourceExA(void) {
+    IDirect3DCubeTexture8* texture = NULL;
+    return D3DXCreateCubeTextureFromResourceExA(
+               NULL, GetModuleHandleA(NULL), MAKEINTRESOURCEA(SHADER_RESOURCE), D3DX_DEFAULT,
+               D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+               NULL, NULL, &texture) == D3DERR_INVALIDCALL &&
+           texture == NULL;
+}
+
+static int CreateTextureFromFileInMemoryEx(void) {
+    IDirect3DTexture8* texture = NULL;
+    return D3DXCreateTextureFromFileInMemoryEx(NULL, kSomeBytes, sizeof(kSomeBytes), D3DX_DEFAULT,
+                                               D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, NULL,
+                                               NULL, &texture) == D3DERR_INVALIDCALL &&
+           texture == NULL;
+}
+
+static int CreateCubeTextureFromFileInMemoryEx(void) {
+    IDirect3DCubeTexture8* texture = NULL;
+    return D3DXCreateCubeTextureFromFileInMemoryEx(NULL, kSomeBytes, sizeof(kSomeBytes),
+                                                   D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                                   D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                   NULL, NULL, &texture) == D3DERR_INVALIDCALL &&
+           texture == NULL;
+}
+
+static int LoadSurfaceFromMemory(void) {
+    return D3DXLoadSurfaceFromMemory(NULL, NULL, NULL, kSomeBytes, D3DFMT_A8R8G8B8, 4, NULL,
+                                     &kOnePixel, D3DX_DEFAULT, 0) == D3DERR_INVALIDCALL;
+}
+
+static int LoadSurfaceFromSurface(void) {
+    return D3DXLoadSurfaceFromSurface(NULL, NULL, NULL, NULL, NULL, NULL, D3DX_DEFAULT, 0) ==
+           D3DERR_INVALIDCALL;
+}
+
+static int LoadVolumeFromMemory(void) {
+    return D3DXLoadVolumeFromMemory(NULL, NULL, NULL, kSomeBytes, D3DFMT_A8R8G8B8, 4, 4, NULL,
+                                    &kOneVoxel, D3DX_DEFAULT, 0) == D3DERR_INVALIDCALL;
+}
+
+static int LoadVolumeFromVolume(void) {
+    return D3DXLoadVolumeFromVolume(NULL, NULL, NULL, NULL, NULL, NULL, D3DX_DEFAULT, 0) ==
+           D3DERR_INVALIDCALL;
+}
+
+static int FilterTexture(void) {
+    return D3DXFilterTexture(NULL, NULL, 0, D3DX_DEFAULT) == D3DERR_INVALIDCALL;
+}
+
 #define CALL(name)                                                                                 \
     { #name, name }
 const struct PublishedCall kPublishedCalls[] = {
@@ -732,5 +880,16 @@ const struct PublishedCall kPublishedCalls[] = {
     CALL(AssembleShaderFromFileA),
     CALL(AssembleShaderFromFileW),
     CALL(AssembleShaderFromResourceA),
+    CALL(CreateTextureFromFileExA),
+    CALL(CreateTextureFromFileExW),
+    CALL(CreateTextureFromResourceExA),
+    CALL(CreateCubeTextureFromResourceExA),
+    CALL(CreateTextureFromFileInMemoryEx),
+    CALL(CreateCubeTextureFromFileInMemoryEx),
+    CALL(LoadSurfaceFromMemory),
+    CALL(LoadSurfaceFromSurface),
+    CALL(LoadVolumeFromMemory),
+    CALL(LoadVolumeFromVolume),
+    CALL(FilterTexture),
 };
 const unsigned kPublishedCallCount = sizeof(kPublishedCalls) / sizeof(kPublishedCalls[0]);
