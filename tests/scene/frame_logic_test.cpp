@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,8 @@ class FrameLogic : public testing::Test {
         ASSERT_EQ(D3DXCreateMatrixStack(0, &g_matrixStack), S_OK);
         saver.mode = ModeTest;
         saver.SetProjection(800, 600);
+        // The saver seeds rand() with the time; a fixed seed makes every run draw the same bubbles.
+        srand(20261212);
         BubbleSettingNumbers numbers = {4, 5, 5, 8, false, false, false};
         saver.scene.bubbleSettings = DeriveBubbleSettings(numbers);
         FillInitialBubbles(saver.scene.bubbleSettings, saver.smoothRandom, saver.scene.bubbles);
@@ -107,7 +110,10 @@ TEST_F(FrameLogic, OnlyTheActiveSlotsMove) {
         const bool moved = std::memcmp(&before[k], &saver.scene.bubbles[k], sizeof(Bubble)) != 0;
         EXPECT_EQ(moved, k < 5) << "slot " << k;
     }
-    EXPECT_EQ(saver.scene.bubbles[0].y, before[0].y + 0.5f);
+    // Stored through memory, so that the 32-bit build compares two floats rather than a float
+    // with an x87 sum that was never rounded.
+    volatile float risen = before[0].y + 0.5f;
+    EXPECT_EQ(saver.scene.bubbles[0].y, risen);
 }
 
 TEST_F(FrameLogic, TheFadeQuadOpensFromBlackOverFourteenFrames) {
