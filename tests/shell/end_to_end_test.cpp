@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,9 @@ constexpr DWORD kStartMs = 5000; // a start under Wine, window shown
 // down the device and the process on a loaded one.
 constexpr DWORD kPromptMs = 3000;
 constexpr DWORD kWhileMs = 400; // long enough to see that something keeps running
+// The brightest channel of a dark screen: black, or the fade's first three frames over any
+// background (at least 85% black).
+constexpr int kDarkLevel = 40;
 
 const std::string kProgram = QUENBREL_PROGRAM;
 const char* const kProgramNames[] = {"Quenbrel.scr", "QuenbrelNoRuntime.scr",
@@ -93,10 +97,14 @@ TEST_P(FullScreenSwitches, ShowTheTopmostSaverUntilAKey) {
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
-    // Frames run: the process stays, the screen opens black and the scene fades in.
+    // The screen opens dark: black until the scene is made, then the first frames of the fade
+    // (how far the fade has come by the time the pixel is read depends on the machine's load).
+    const COLORREF opening = ScreenPixel(rect.right / 2, rect.bottom / 2);
+    EXPECT_LE(std::max({GetRValue(opening), GetGValue(opening), GetBValue(opening)}), kDarkLevel)
+        << std::hex << opening;
+    // Frames run: the process stays and the scene fades in.
     DWORD exitCode = 0;
     EXPECT_FALSE(saver.WaitForExit(kWhileMs, &exitCode));
-    EXPECT_EQ(ScreenPixel(rect.right / 2, rect.bottom / 2), RGB(0, 0, 0));
     ASSERT_TRUE(WaitUntilDrawing(window));
     EndWithKey(saver, window);
 }
