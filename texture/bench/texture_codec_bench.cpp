@@ -3,6 +3,7 @@
 #include "bmp_picture.h"
 #include "texture/codecs/dxt_block.h"
 #include "texture/codecs/format_codec.h"
+#include "texture/copy/fast_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <squish.h>
@@ -345,6 +346,71 @@ void DecodeSurface(benchmark::State& state, D3DFORMAT format, bool toArgb) {
 BENCHMARK_CAPTURE(DecodeSurface, DXT1_rows, D3DFMT_DXT1, false);
 BENCHMARK_CAPTURE(DecodeSurface, DXT5_rows, D3DFMT_DXT5, false);
 BENCHMARK_CAPTURE(DecodeSurface, DXT5_to_A8R8G8B8, D3DFMT_DXT5, true);
+
+// DXT5 blocks of a 256 x 256 picture into A8R8G8B8 through the copy engine's fast copy (the
+// scene's cube faces take it), beside libsquish decoding the same blocks to RGBA bytes. Argument:
+// 0 = the noise picture encoded by stb_dxt, 1 = random block bytes.
+std::vector<BYTE> Dxt5Blocks(int kind) {
+    if (kind == 0) {
+        return EncodePicture(kStb, true, Picture(2));
+    }
+    std::vector<BYTE> blocks(64 * 64 * 16);
+    uint32_t seed = 7;
+    for (BYTE& b : blocks) {
+        seed = Hash(seed);
+        b = BYTE(seed);
+    }
+    return blocks;
+}
+
+void Dxt5FastCopy(benchmark::State& state) {
+    std::vector<BYTE> blocks = Dxt5Blocks(int(state.range(0)));
+    SurfaceView source;
+    source.bits = blocks.data();
+    source.format = D3DFMT_DXT5;
+    source.rowPitch = 64 * 16;
+    source.extent = {0, 0, 256, 256, 0, 1};
+    source.box = source.extent;
+    std::vector<BYTE> argbBytes;
+    const SurfaceView argb = View(D3DFMT_A8R8G8B8, argbBytes, 4, 256, 256, nullptr);
+    const FastCopy copy = FindFastCopy(argb, source);
+    if (!copy) {
+        state.SkipWithError("no fast copy for DXT5 to A8R8G8B8");
+        return;
+    }
+    for (auto _ : state) {
+        copy(argb, source);
+        benchmark::DoNotOptimize(argbBytes.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(Dxt5FastCopy)->Arg(0)->Arg(1);
+
+void Dxt5Squish(benchmark::State& state) {
+    const std::vector<BYTE> blocks = Dxt5Blocks(int(state.range(0)));
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    for (auto _ : state) {
+        squish::DecompressImage(rgba.data(), 256, 256, blocks.data(), squish::kDxt5);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(Dxt5Squish)->Arg(0)->Arg(1);
+
+// libsquish's block decoder alone, each block into 64 bytes that are not placed in a picture:
+// its best case.
+void Dxt5SquishBlocks(benchmark::State& state) {
+    const std::vector<BYTE> blocks = Dxt5Blocks(int(state.range(0)));
+    uint8_t rgba[64];
+    for (auto _ : state) {
+        for (size_t at = 0; at < blocks.size(); at += 16) {
+            squish::Decompress(rgba, &blocks[at], squish::kDxt5);
+            benchmark::DoNotOptimize(rgba);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(Dxt5SquishBlocks)->Arg(0)->Arg(1);
 
 } // namespace
 

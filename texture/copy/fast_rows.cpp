@@ -7,6 +7,7 @@
 
 #include "texture/codecs/dither.h"
 #include "texture/codecs/dxt_block.h"
+#include "texture/codecs/dxt_bytes.h"
 #include "texture/codecs/format_table.h"
 
 #include <algorithm>
@@ -104,9 +105,8 @@ uint64_t Load64(const BYTE* p) {
 
 // Without dither every texel's offset is 0.5, so a texel's bytes depend only on the palette
 // entries it selects: each entry is quantized once (and again only when the next block's end
-// points differ). The entries come from the block codec's own decoder, given probe blocks whose
-// first texels select entries 0, 1, 2, ... in turn. Not for DXT2 and DXT4, whose colours are
-// divided by each texel's alpha.
+// points differ), as the block decoder's palettes give them (dxt_bytes.h). Not for DXT2 and
+// DXT4, whose colours are divided by each texel's alpha.
 class PaletteQuantizer {
   public:
     explicit PaletteQuantizer(D3DFORMAT format) : format_(format) {
@@ -151,28 +151,17 @@ class PaletteQuantizer {
         if (haveColours_ && ends == colourEnds_) {
             return;
         }
-        // The same end points, entries 0..3 on texels 0..3.
-        const BYTE probe[8] = {colour[0], colour[1], colour[2], colour[3], 0xE4, 0, 0, 0};
-        FloatPixel texels[16];
-        DecodeBlockDxt1(texels, probe);
-        for (int i = 0; i < 4; ++i) {
-            colours_[i] = QuantizeTexel(texels[i], 0.5f);
-        }
+        Dxt1PaletteBytes(colour, colours_);
         colourEnds_ = ends;
         haveColours_ = true;
     }
 
-    // The decoder copies the entries of this same table to the texels.
     void UpdateAlphas(BYTE alpha0, BYTE alpha1) {
         const uint32_t ends = uint32_t(alpha0) | uint32_t(alpha1) << 8;
         if (haveAlphas_ && ends == alphaEnds_) {
             return;
         }
-        float table[8];
-        Dxt5AlphaTable(alpha0, alpha1, table);
-        for (int i = 0; i < 8; ++i) {
-            alphas_[i] = Quantize(table[i], 0.5f);
-        }
+        Dxt5AlphaBytes(alpha0, alpha1, alphas_);
         alphaEnds_ = ends;
         haveAlphas_ = true;
     }
@@ -222,6 +211,16 @@ template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView&
                 }
                 const UINT firstX = std::max(b.left, block * 4);
                 const UINT endX = std::min(b.right - 1, block * 4 + 3) + 1;
+                if (To == Layout::Argb && endX - firstX == 4 && endY - firstY == 4) {
+                    // A whole block: four rows of four stored pixels.
+                    BYTE* out = to + size_t(z) * dest.slicePitch +
+                                size_t(firstY - b.top) * dest.rowPitch +
+                                size_t(firstX - b.left) * 4;
+                    for (UINT r = 0; r < 4; ++r, out += dest.rowPitch) {
+                        std::memcpy(out, &stored[r * 4], 16);
+                    }
+                    continue;
+                }
                 for (UINT sy = firstY; sy < endY; ++sy) {
                     BYTE* out =
                         to + size_t(z) * dest.slicePitch + size_t(sy - b.top) * dest.rowPitch;
