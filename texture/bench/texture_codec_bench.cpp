@@ -194,6 +194,44 @@ BENCHMARK_CAPTURE(RowConversion, L8_to_A8R8G8B8, kL8, kA8R8G8B8);
 BENCHMARK_CAPTURE(RowConversion, A8R8G8B8_to_P8, kA8R8G8B8, kP8);
 BENCHMARK_CAPTURE(RowConversion, P8_to_A8R8G8B8, kP8, kA8R8G8B8);
 
+// A8R8G8B8 to P8 as above, but every iteration with a palette the last one did not have (one
+// entry changes), so the search's cell lists are made anew each time: the cost of a first copy.
+void RowConversionToP8NewPalette(benchmark::State& state) {
+    const RgbaPicture& picture = Picture(1);
+    const UINT size = 256;
+    PALETTEENTRY palette[256];
+    std::memcpy(palette, TestPalette(), sizeof palette);
+    std::vector<BYTE> sourceBytes;
+    std::vector<BYTE> destinationBytes;
+    const SurfaceView source = View(D3DFMT_A8R8G8B8, sourceBytes, 4, size, size, nullptr);
+    const SurfaceView destination = View(D3DFMT_P8, destinationBytes, 1, size, size, palette);
+    std::vector<FloatPixel> row(size);
+    {
+        std::unique_ptr<FormatCodec> fill = CreateFormatCodec(source);
+        for (UINT y = 0; y < size; ++y) {
+            for (UINT x = 0; x < size; ++x) {
+                const uint8_t* p = &picture.rgba[(y * size + x) * 4];
+                row[x] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+            }
+            fill->WriteRow(y, 0, row.data());
+        }
+    }
+    BYTE change = 0;
+    for (auto _ : state) {
+        palette[255].peFlags = ++change;
+        std::unique_ptr<FormatCodec> reader = CreateFormatCodec(source);
+        std::unique_ptr<FormatCodec> writer = CreateFormatCodec(destination);
+        writer->PairWithSource(reader->Kind());
+        for (UINT y = 0; y < size; ++y) {
+            reader->ReadRow(y, 0, row.data());
+            writer->WriteRow(y, 0, row.data());
+        }
+        benchmark::DoNotOptimize(destinationBytes.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * size * size);
+}
+BENCHMARK(RowConversionToP8NewPalette);
+
 // ---- DXT encoders under comparison --------------------------------------------------------------
 
 enum Encoder { kOurs, kSquish, kStb };

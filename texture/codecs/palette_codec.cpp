@@ -52,8 +52,9 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
         TruncatingScope truncating;
         const float* offsets = DitherRow(view_.dither, y, z);
         BYTE* row = Row(y, z);
-        for (UINT x = 0; x < width_; ++x) {
-            Encode(row + x * bytesPerPixel_, pixels[x], offsets[x & 3]);
+        search_.FindRow(pixels, width_, row, bytesPerPixel_);
+        for (UINT x = 0; kWithAlpha && x < width_; ++x) {
+            row[x * bytesPerPixel_ + 1] = StoredAlpha(pixels[x], offsets[x & 3]);
         }
     }
 
@@ -79,8 +80,13 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
     void Encode(BYTE* p, const FloatPixel& px, float offset) {
         p[0] = search_.Find(px);
         if (kWithAlpha) {
-            p[1] = BYTE(ConvertInMode(double(px.a) * 255.0 + offset));
+            p[1] = StoredAlpha(px, offset);
         }
+    }
+
+    // A8P8's alpha byte; inside a TruncatingScope.
+    static BYTE StoredAlpha(const FloatPixel& px, float offset) {
+        return BYTE(ConvertInMode(double(px.a) * 255.0 + offset));
     }
 
     BYTE* Row(UINT y, UINT z) const {

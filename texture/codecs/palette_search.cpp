@@ -168,6 +168,18 @@ BYTE NearestEntrySearch::Find(const FloatPixel& px) {
     return NearestEntryFullSearch(planes_, px, ignoreAlpha_);
 }
 
+void NearestEntrySearch::FindRow(const FloatPixel* pixels, UINT count, BYTE* out, size_t stride) {
+    for (UINT x = 0; x < count; ++x, out += stride) {
+        const FloatPixel& px = pixels[x];
+        const bool inRange = InUnitRange(px.r) && InUnitRange(px.g) && InUnitRange(px.b) &&
+                             (ignoreAlpha_ || InUnitRange(px.a));
+        const int found = !inRange || !cells_ ? -1
+                          : ignoreAlpha_      ? FindInRange<true>(px)
+                                              : FindInRange<false>(px);
+        *out = found >= 0 ? BYTE(found) : Find(px);
+    }
+}
+
 bool NearestEntrySearch::MakeCells() {
     std::unique_ptr<Cells> kept(KeptCells().exchange(nullptr));
     if (kept && kept->ignoreAlpha == ignoreAlpha_ &&

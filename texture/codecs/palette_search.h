@@ -27,6 +27,8 @@ class NearestEntrySearch {
     NearestEntrySearch& operator=(const NearestEntrySearch&) = delete;
 
     BYTE Find(const FloatPixel& px);
+    // Find for `count` pixels, each index stored `stride` bytes after the last.
+    void FindRow(const FloatPixel* pixels, UINT count, BYTE* out, size_t stride);
 
     struct Cells;
 
