@@ -32,6 +32,11 @@ if [ -n "${DISPLAY:-}" ]; then
   export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export XDG_CACHE_HOME="$root/build/windows/cache" TMPDIR="$run_tmp"
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f \
+      >/dev/null 2>&1 || true
+  fi
   status=0
   wine "$program" "${args[@]}" || status=$?
   wineserver -w || true

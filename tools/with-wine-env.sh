@@ -51,6 +51,10 @@ if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   # Xvfb has no window manager; unmanaged windows spare Wine's wait for one on every close.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  # Programs that Wine starts from within (the file chooser's recent documents start the menu
+  # builder) do not see WINEDLLOVERRIDES: the prefix itself turns the menu builder off.
+  wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f \
+    >/dev/null 2>&1 || true
   wineserver -w
 fi
 echo "with-wine-env: display $DISPLAY, prefix $WINEPREFIX" >&2
