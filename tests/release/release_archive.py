@@ -88,8 +88,8 @@ class ReleaseArchive(unittest.TestCase):
                                          "THIRD-PARTY-NOTICES.txt"]])
 
     def test_program_is_the_build_s_byte_for_byte(self):
-        self.assertEqual((self.folder / "Quenbrel.scr").read_bytes(),
-                         Path(ARGS["program"]).read_bytes())
+        digest = lambda path: hashlib.sha256(Path(path).read_bytes()).hexdigest()
+        self.assertEqual(digest(self.folder / "Quenbrel.scr"), digest(ARGS["program"]))
 
     def test_texts_are_windows_text_files(self):
         for text in (self.readme, self.notices):
@@ -121,7 +121,8 @@ class ReleaseArchive(unittest.TestCase):
         for archive, source in [("libjpeg.a", deps / "libjpeg-turbo" / "LICENSE.md"),
                                 ("libjpeg.a", deps / "libjpeg-turbo" / "README.ijg"),
                                 ("libpng16.a", deps / "libpng1.6" / "LICENSE")]:
-            self.assertIn(source.read_text(errors="replace").strip(), sections[archive], source)
+            self.assertTrue(source.read_text(errors="replace").strip() in sections[archive],
+                            "the text of %s is not in the notices" % source)
         self.assertIn("This software is based in part on the work of the Independent JPEG Group.",
                       notices.split("\n1. ")[0])
         for archive, words in [("libz.a", "Permission is granted to anyone to use this software"),
