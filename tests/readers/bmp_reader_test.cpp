@@ -243,6 +243,34 @@ TEST(BmpReader, RunLengthCodes) {
     }
 }
 
+// Runs and absolute runs that pass the row's end, many of them and each as long as the format
+// allows: only the part inside the row is written, in the right nibble order, and the next row
+// starts at its own first pixel.
+TEST(BmpReader, RunsPastTheRowEndAreCutAndTheNextRowStartsClean) {
+    for (unsigned compression : {1u, 2u}) {
+        const bool nibbles = compression == 2;
+        ByteWriter codes;
+        codes.raw({2, 0x11}); // bottom row: two pixels of 1 (nibbles 1, 1)
+        codes.raw({0, 255}).fill(nibbles ? 128 : 256, 0x23); // absolute run of 255, cut after 3
+        for (int i = 0; i < 4000; ++i)
+            codes.raw({255, 0x45}); // runs that lie wholly past the row's end
+        codes.raw({0, 0});          // end of line
+        codes.raw({255, 0x67});     // top row: one run that fills it and overruns
+        codes.raw({0, 1});          // end of bitmap
+        ByteWriter w;
+        w.raw(DibHeader(5, 2, nibbles ? 4 : 8, compression, 2));
+        w.raw({0, 0, 0, 0, 255, 255, 255, 0}).raw(codes.bytes);
+        Loaded l = LoadPicture(WithFileHeader(w.bytes));
+        ASSERT_EQ(l.hr, S_OK) << "compression " << compression;
+        const std::vector<BYTE> bottom = nibbles ? std::vector<BYTE>{1, 1, 2, 3, 2}
+                                                 : std::vector<BYTE>{0x11, 0x11, 0x23, 0x23, 0x23};
+        const std::vector<BYTE> top = nibbles ? std::vector<BYTE>{6, 7, 6, 7, 6}
+                                              : std::vector<BYTE>{0x67, 0x67, 0x67, 0x67, 0x67};
+        EXPECT_EQ(Row(*l.image, 1), bottom) << "compression " << compression;
+        EXPECT_EQ(Row(*l.image, 0), top) << "compression " << compression;
+    }
+}
+
 struct RefusedDib {
     const char* what;
     Bytes dib;

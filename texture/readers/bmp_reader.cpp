@@ -86,18 +86,23 @@ HRESULT ChooseFormat(const DibHeader& header, D3DFORMAT* format) {
     return E_FAIL;
 }
 
-// One row of the output: `pixels` bytes wide (one byte per pixel for the palette sizes).
+// The output rows: one byte per pixel (palette indices), rows counted from the bottom.
 class RowWriter {
   public:
     RowWriter(BYTE* bits, UINT rowPitch, UINT width, UINT height)
         : bits_(bits), rowPitch_(rowPitch), width_(width), height_(height) {}
 
-    // Writes one palette index at (x, row counted from the bottom); positions outside the image
-    // are dropped.
-    void Put(uint64_t x, uint64_t rowFromBottom, BYTE value) {
+    // Writes `count` pixels from (x, rowFromBottom) on, pixel i being pixelAt(i); the part past
+    // the row's end (or any part on a row outside the image) is dropped without being visited,
+    // so the cost is the pixels written, never the length the file asked for.
+    template <typename PixelAt>
+    void PutRun(uint64_t x, uint64_t rowFromBottom, uint64_t count, PixelAt pixelAt) {
         if (x >= width_ || rowFromBottom >= height_)
             return;
-        bits_[(height_ - 1 - rowFromBottom) * uint64_t{rowPitch_} + x] = value;
+        const uint64_t inside = count < width_ - x ? count : width_ - x;
+        BYTE* dst = bits_ + (height_ - 1 - rowFromBottom) * uint64_t{rowPitch_} + x;
+        for (uint64_t i = 0; i < inside; ++i)
+            dst[i] = pixelAt(i);
     }
 
   private:
@@ -119,10 +124,9 @@ HRESULT DecodeRle(ByteCursor& in, RowWriter& out, UINT height, bool nibbles) {
         if (in.failed())
             return E_FAIL;
         if (count > 0) {
-            for (UINT i = 0; i < count; ++i) {
-                const BYTE pixel = nibbles ? ((i & 1) ? (value & 0xF) : (value >> 4)) : value;
-                out.Put(x + i, row, pixel);
-            }
+            out.PutRun(x, row, count, [&](uint64_t i) -> BYTE {
+                return nibbles ? ((i & 1) ? (value & 0xF) : (value >> 4)) : value;
+            });
             x += count;
             continue;
         }
@@ -147,11 +151,9 @@ HRESULT DecodeRle(ByteCursor& in, RowWriter& out, UINT height, bool nibbles) {
             const BYTE* run = in.bytes(dataBytes + (dataBytes & 1));
             if (run == nullptr)
                 return E_FAIL;
-            for (UINT i = 0; i < value; ++i) {
-                const BYTE pixel =
-                    nibbles ? ((i & 1) ? (run[i / 2] & 0xF) : (run[i / 2] >> 4)) : run[i];
-                out.Put(x + i, row, pixel);
-            }
+            out.PutRun(x, row, value, [&](uint64_t i) -> BYTE {
+                return nibbles ? ((i & 1) ? (run[i / 2] & 0xF) : (run[i / 2] >> 4)) : run[i];
+            });
             x += value;
             break;
         }
