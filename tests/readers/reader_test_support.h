@@ -22,6 +22,10 @@ struct ReaderFixture {
 // One small valid file per reader family (the seeds of the fuzzer too).
 std::vector<ReaderFixture> ReaderFixtures();
 
+// Small files crafted to cost a reader far more work than their size: each must be refused or
+// read in time proportional to its size and picture (fuzzer seeds as well).
+std::vector<ReaderFixture> HostilePictures();
+
 // Load through SourceImage::Load (the bytes must outlive the result when pixels lie in place).
 Loaded LoadPicture(const Bytes& bytes, bool wantPixels = true);
 
