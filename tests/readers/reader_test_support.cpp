@@ -67,9 +67,9 @@ std::vector<ReaderFixture> ReaderFixtures() {
 
 std::vector<ReaderFixture> HostilePictures() {
     std::vector<ReaderFixture> list;
-    // A 4096 x 4096 frame followed by 20 000 empty scans (200 KB): refused after 500 scans.
+    // A 2048 x 2048 frame followed by 20 000 empty scans (200 KB): refused after 500 scans.
     list.push_back(
-        {"jpeg of empty scans", ProgressiveJpegOfEmptyScans(4096, 4096, 20000), D3DXIFF_JPG});
+        {"jpeg of empty scans", ProgressiveJpegOfEmptyScans(2048, 2048, 20000), D3DXIFF_JPG});
     {
         ByteWriter w; // RLE8 BMP, 1 x 1: 60 000 runs of 255 that all pass the row's end
         w.raw(DibHeader(1, 1, 8, 1, 2)).raw({0, 0, 0, 0, 255, 255, 255, 0});

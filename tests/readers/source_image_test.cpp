@@ -68,6 +68,22 @@ TEST(SourceImageLoad, EveryCutCopyIsRefused) {
     }
 }
 
+// The fuzzer's hostile seeds end as meant: the JPEG of empty scans is described but refused when
+// decoded; the BMP of overrunning runs is read, its one pixel from the first run.
+TEST(SourceImageLoad, HostilePicturesAreReadOrRefusedAsMeant) {
+    const std::vector<ReaderFixture> hostile = HostilePictures();
+    ASSERT_EQ(hostile.size(), 2u);
+    for (const ReaderFixture& f : hostile) {
+        Loaded described = LoadPicture(f.file, false);
+        ASSERT_EQ(described.hr, S_OK) << f.name;
+        EXPECT_EQ(described.info.ImageFileFormat, f.fileFormat) << f.name;
+    }
+    EXPECT_EQ(LoadPicture(hostile[0].file).hr, D3DXERR_INVALIDDATA);
+    Loaded runs = LoadPicture(hostile[1].file);
+    ASSERT_EQ(runs.hr, S_OK);
+    EXPECT_EQ(ByteAt(*runs.image, 0, 0), 1);
+}
+
 // Every byte of every fixture replaced by a few values: whatever the outcome, nothing is read
 // or written out of bounds (the sanitizers watch), and what loads stays within the limits.
 TEST(SourceImageLoad, CorruptedCopiesLoadOrFailCleanly) {
