@@ -1,6 +1,7 @@
 // BMP and bare DIB fixtures: palettes, 1/4/8/16/24/32-bit rows, bit fields, RLE8/RLE4, top-down
 // rows, and the broken or unsupported variants.
 #include "tests/readers/reader_test_support.h"
+#include "texture/readers/bmp_rows.h"
 #include "texture/readers/image_readers.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,40 @@ TEST(BmpReader, RunsPastTheRowEndAreCutAndTheNextRowStartsClean) {
                                               : std::vector<BYTE>{0x67, 0x67, 0x67, 0x67, 0x67};
         EXPECT_EQ(Row(*l.image, 1), bottom) << "compression " << compression;
         EXPECT_EQ(Row(*l.image, 0), top) << "compression " << compression;
+    }
+}
+
+// The rows a run is written to visit only the pixels inside the row: a run's claimed length costs
+// nothing past the row's end, so file size, not run length, bounds the work. The pixel source
+// counts the pixels it is asked for.
+TEST(BmpReader, RunsVisitOnlyThePixelsTheyWrite) {
+    struct VisitCase {
+        uint64_t x, row, count, visited;
+    };
+    const VisitCase cases[] = {
+        {0, 0, 3, 3},        // inside
+        {2, 0, 255, 2},      // cut at the row's end
+        {4, 1, 255, 0},      // starts at the row's end
+        {1000, 0, 255, 0},   // far past it
+        {0, 2, 255, 0},      // above the top row
+        {1, 1, 1u << 20, 3}, // a length no code can hold, cut all the same
+    };
+    for (const VisitCase& c : cases) {
+        BYTE bits[2 * 8] = {};
+        BmpIndexRows rows(bits, 8, 4, 2);
+        uint64_t visited = 0;
+        rows.PutRun(c.x, c.row, c.count, [&](uint64_t i) {
+            ++visited;
+            return static_cast<BYTE>(i + 1);
+        });
+        EXPECT_EQ(visited, c.visited) << c.x << "," << c.row << " count " << c.count;
+        // What was written lies in the run's row, from x on, and nowhere else.
+        for (UINT y = 0; y < 2; ++y) {
+            for (UINT x = 0; x < 8; ++x) {
+                const bool written = y == 1 - c.row && x >= c.x && x < c.x + c.visited;
+                EXPECT_EQ(bits[y * 8 + x], written ? x - c.x + 1 : 0) << x << "," << y;
+            }
+        }
     }
 }
 

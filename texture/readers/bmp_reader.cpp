@@ -1,6 +1,7 @@
 // BMP files and bare device-independent bitmaps (bitmap resources): palettes, bit fields,
 // RLE8/RLE4 and top-down rows. The file header's pixel offset is not used: rows are located from
 // the information header, as bitmap resources require.
+#include "texture/readers/bmp_rows.h"
 #include "texture/readers/byte_cursor.h"
 #include "texture/readers/image_readers.h"
 
@@ -86,36 +87,10 @@ HRESULT ChooseFormat(const DibHeader& header, D3DFORMAT* format) {
     return E_FAIL;
 }
 
-// The output rows: one byte per pixel (palette indices), rows counted from the bottom.
-class RowWriter {
-  public:
-    RowWriter(BYTE* bits, UINT rowPitch, UINT width, UINT height)
-        : bits_(bits), rowPitch_(rowPitch), width_(width), height_(height) {}
-
-    // Writes `count` pixels from (x, rowFromBottom) on, pixel i being pixelAt(i); the part past
-    // the row's end (or any part on a row outside the image) is dropped without being visited,
-    // so the cost is the pixels written, never the length the file asked for.
-    template <typename PixelAt>
-    void PutRun(uint64_t x, uint64_t rowFromBottom, uint64_t count, PixelAt pixelAt) {
-        if (x >= width_ || rowFromBottom >= height_)
-            return;
-        const uint64_t inside = count < width_ - x ? count : width_ - x;
-        BYTE* dst = bits_ + (height_ - 1 - rowFromBottom) * uint64_t{rowPitch_} + x;
-        for (uint64_t i = 0; i < inside; ++i)
-            dst[i] = pixelAt(i);
-    }
-
-  private:
-    BYTE* bits_;
-    UINT rowPitch_;
-    UINT width_;
-    UINT height_;
-};
-
 // RLE8 (nibbles false) or RLE4 (nibbles true) into a zeroed index buffer. Runs past the end of a
 // row are cut at the row's end; a delta or line end past the top stops decoding. Data that ends
 // before the image is finished (no end-of-bitmap code, a cut run) refuses the file.
-HRESULT DecodeRle(ByteCursor& in, RowWriter& out, UINT height, bool nibbles) {
+HRESULT DecodeRle(ByteCursor& in, BmpIndexRows& out, UINT height, bool nibbles) {
     uint64_t x = 0;
     uint64_t row = 0;
     while (row < height) {
@@ -282,7 +257,7 @@ HRESULT ReadDib(SourceImage& image, const BYTE* bytes, size_t size) {
     if (out == nullptr)
         return E_OUTOFMEMORY;
     if (!uncompressed) {
-        RowWriter writer(out, static_cast<UINT>(rowPitch), image.width, image.height);
+        BmpIndexRows writer(out, static_cast<UINT>(rowPitch), image.width, image.height);
         return DecodeRle(in, writer, image.height, header.compression == kBiRle4);
     }
     for (uint64_t r = 0; r < height; ++r) {
