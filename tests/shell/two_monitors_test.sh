@@ -179,7 +179,8 @@ cat "$work/during.txt" >&2
 status=0
 while read -r name root dark; do
   if python3 -c "import sys; sys.exit(0 if float('$root') <= 0.001 else 1)"; then :; else
-    echo "two_monitors_test: FAILED: the $name monitor still shows the desktop ($root of it)" >&2
+    echo "two_monitors_test: FAILED: the $name monitor still shows the desktop ($root of it);" \
+      "Wine sees each monitor only with libxrandr2:i386 and libxinerama1:i386 installed" >&2
     status=1
   fi
   if [ "$name" = left ] && ! python3 -c "import sys; sys.exit(0 if float('$dark') >= 0.999 else 1)"; then
