@@ -106,11 +106,11 @@ TEST(BoxRoutines, PlainRoutinesGiveThePerFieldRoundedMean) {
     }
 }
 
-TEST(BoxRoutines, OneByteFormatsExhaustively) {
-    // Every combination of four one-byte pixels would be 2^32; instead every 4-tuple of field
-    // values, all fields of a pixel driven by the same tuple (shifted per field). For 8-bit
-    // fields the tuples cover values 0..15 and 240..255 in each position, where carries and
-    // rounding act.
+TEST(BoxRoutines, OneByteFormatsOverEveryTupleOfFieldValues) {
+    // Every combination of four one-byte pixels would be 2^32 blocks; instead each corner takes
+    // one of sixteen bytes, in every 4-tuple (65536 blocks). The bytes give each field of
+    // R3G3B2 and A4L4 every value, so those two see every 4-tuple of field values; the 8-bit
+    // field of A8 and L8 sees every 4-tuple of 0..7 and 248..255, where carries and rounding act.
     for (D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A4L4, D3DFMT_A8, D3DFMT_L8}) {
         const Layout* layout = nullptr;
         for (const Layout& l : kLayouts) {
@@ -119,15 +119,16 @@ TEST(BoxRoutines, OneByteFormatsExhaustively) {
             }
         }
         ASSERT_NE(layout, nullptr);
-        // 4096 blocks of 2 x 2, side by side: 8192 x 2 pixels.
-        const UINT blocks = 4096, width = 2 * blocks, pitch = width + 5;
+        // 65536 blocks of 2 x 2, side by side: 131072 x 2 pixels.
+        const UINT blocks = 65536, width = 2 * blocks, pitch = width + 5;
         std::vector<BYTE> source(size_t(pitch) * 2, 0);
         for (UINT t = 0; t < blocks; ++t) {
             for (int corner = 0; corner < 4; ++corner) {
-                const unsigned v = (t >> (3 * corner)) & 7; // 3 bits per corner
-                const BYTE byte = format == D3DFMT_R3G3B2 ? BYTE(v << 5 | v << 2 | (v & 3))
-                                  : format == D3DFMT_A4L4 ? BYTE((v | 8) << 4 | v)
-                                                          : BYTE(v < 4 ? v : 0xF8 | v);
+                const unsigned v = (t >> (4 * corner)) & 15; // 4 bits per corner
+                const BYTE byte = format == D3DFMT_R3G3B2
+                                      ? BYTE((v & 7) << 5 | (v >> 1) << 2 | (v & 3))
+                                  : format == D3DFMT_A4L4 ? BYTE((v ^ 5) << 4 | v)
+                                                          : BYTE(v < 8 ? v : 0xF0 | v);
                 source[size_t(corner / 2) * pitch + 2 * t + corner % 2] = byte;
             }
         }

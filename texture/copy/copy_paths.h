@@ -3,6 +3,7 @@
 #pragma once
 
 #include "texture/codecs/format_codec.h"
+#include "texture/copy/fast_rows.h"
 
 #include <memory>
 
@@ -10,6 +11,14 @@
 inline std::unique_ptr<FloatPixel[]> NewRow(UINT width) {
     return std::unique_ptr<FloatPixel[]>(new (std::nothrow) FloatPixel[width ? width : 1]);
 }
+
+// POINT through the float rows.
+HRESULT CopyPointFloat(FormatCodec& dest, FormatCodec& source);
+
+// POINT on stored pixels: the same picks as CopyPointFloat, each destination row converted by
+// `convert` (see FindFastRow). Only for a pair FindFastRow gives, without a source colour key,
+// on boxes that share no memory; every box side above 0.
+HRESULT CopyPointStored(const SurfaceView& dest, const SurfaceView& source, FastRow convert);
 
 // BOX in two or three dimensions through the float intermediate: each destination pixel is the
 // mean of its 2 x 2 (x 2) source block, a side of 1 repeating its only column, row or slice.

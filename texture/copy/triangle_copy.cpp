@@ -4,6 +4,7 @@
 #include "texture/copy/copy_paths.h"
 
 #include "texture/copy/resample_weights.h"
+#include "texture/copy/single_precision.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -137,10 +138,10 @@ HRESULT CopyTriangle(FormatCodec& dest, FormatCodec& source, DWORD filter, UINT*
                 const FloatPixel p = input[x];
                 for (const TriangleEntry* c = columns.Begin(x); c != columns.End(x); ++c) {
                     FloatPixel& q = across[c->cell];
-                    q.r += c->weight * p.r;
-                    q.g += c->weight * p.g;
-                    q.b += c->weight * p.b;
-                    q.a += c->weight * p.a;
+                    q.r = Single(q.r + Single(c->weight * p.r));
+                    q.g = Single(q.g + Single(c->weight * p.g));
+                    q.b = Single(q.b + Single(c->weight * p.b));
+                    q.a = Single(q.a + Single(c->weight * p.a));
                 }
             }
             for (const TriangleEntry* s = sliceBegin; s != sliceEnd; ++s) {
@@ -150,12 +151,12 @@ HRESULT CopyTriangle(FormatCodec& dest, FormatCodec& source, DWORD filter, UINT*
                     if (buffer == nullptr) {
                         return E_OUTOFMEMORY;
                     }
-                    const float w = flat ? r->weight : s->weight * r->weight;
+                    const float w = flat ? r->weight : Single(s->weight * r->weight);
                     for (UINT i = 0; i < destWidth; ++i) {
-                        buffer[i].r += w * across[i].r;
-                        buffer[i].g += w * across[i].g;
-                        buffer[i].b += w * across[i].b;
-                        buffer[i].a += w * across[i].a;
+                        buffer[i].r = Single(buffer[i].r + Single(w * across[i].r));
+                        buffer[i].g = Single(buffer[i].g + Single(w * across[i].g));
+                        buffer[i].b = Single(buffer[i].b + Single(w * across[i].b));
+                        buffer[i].a = Single(buffer[i].a + Single(w * across[i].a));
                     }
                     if (--remaining[row] == 0) {
                         dest.WriteRow(r->cell, s->cell, buffer);
