@@ -192,12 +192,37 @@ TEST(BoxRoutines, MmxRoutineEqualsThePlainOne) {
                                             .data()));
 }
 
+TEST(BoxRoutines, Sse2RoutineWritesTheMmxRoutinesBytes) {
+    if (!IsProcessorFeatureAvailable(kFeatureSse2) || Sse2BoxRoutine() == nullptr) {
+        GTEST_SKIP() << "no SSE2 on this processor or build";
+    }
+    const Layout& argb = kLayouts[0];
+    // Multiples of 8 run only the vector steps; the others end with the plain routine.
+    const UINT sizes[][2] = {{8, 2}, {16, 4}, {24, 6}, {2, 2},   {4, 2},
+                             {6, 4}, {10, 2}, {14, 6}, {64, 16}, {2046, 2}};
+    for (const auto& size : sizes) {
+        const std::vector<BYTE> source =
+            RandomBytes(size_t(size[0] * 4 + 5) * size[1], size[0] + size[1]);
+        ExpectFieldMeans(argb, Sse2BoxRoutine(), source, size[0], size[1]);
+    }
+    // Every byte averaged, as the MMX routine and the plain A8R8G8B8 routine do: the X byte of
+    // D3DFMT_X8R8G8B8 included.
+    const UINT width = 30, height = 6, pitch = width * 4 + 5, destPitch = width / 2 * 4 + 3;
+    const std::vector<BYTE> source = RandomBytes(size_t(pitch) * height, 98);
+    std::vector<BYTE> plain(size_t(destPitch) * height / 2, 0xEE), sse2 = plain;
+    PlainBoxRoutine(D3DFMT_A8R8G8B8)(plain.data(), source.data(), width, height, pitch, destPitch);
+    Sse2BoxRoutine()(sse2.data(), source.data(), width, height, pitch, destPitch);
+    EXPECT_TRUE(sse2 == plain);
+}
+
 TEST(BoxRoutines, SlotsHoldTheRoutineForThisProcessor) {
     const bool mmx = HasMmx() && MmxBoxRoutine() != nullptr;
+    const bool sse2 = HasMmx() && IsProcessorFeatureAvailable(kFeatureSse2) && Sse2BoxRoutine();
+    const BoxRoutine vector = sse2 ? Sse2BoxRoutine() : mmx ? MmxBoxRoutine() : nullptr;
     EXPECT_EQ(SelectedBoxRoutine(D3DFMT_A8R8G8B8),
-              mmx ? MmxBoxRoutine() : PlainBoxRoutine(D3DFMT_A8R8G8B8));
+              vector ? vector : PlainBoxRoutine(D3DFMT_A8R8G8B8));
     EXPECT_EQ(SelectedBoxRoutine(D3DFMT_X8R8G8B8),
-              mmx ? MmxBoxRoutine() : PlainBoxRoutine(D3DFMT_X8R8G8B8));
+              vector ? vector : PlainBoxRoutine(D3DFMT_X8R8G8B8));
     // Through the slot: the result of the selected routine.
     const std::vector<BYTE> source = RandomBytes(8 * 2, 5);
     uint32_t viaSlot = 0, direct = 0;

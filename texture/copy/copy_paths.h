@@ -27,8 +27,15 @@ HRESULT CopyBoxFloat(FormatCodec& dest, FormatCodec& source);
 // LINEAR in two or three dimensions; MIRROR bits of `filter` select clamping per axis.
 HRESULT CopyLinear(FormatCodec& dest, FormatCodec& source, DWORD filter);
 
+// The views the codecs of a copy were made for, when the caller has them: rows of the 8-bit ARGB
+// formats are then read and written without the codecs (see argb_rows.h).
+struct StoredViews {
+    const SurfaceView& dest;
+    const SurfaceView& source;
+};
+
 // TRIANGLE in two or three dimensions, scattering each source row once into the destination
 // rows it reaches. `peakOpenRows`, when given, receives the largest number of destination row
 // buffers held at once.
 HRESULT CopyTriangle(FormatCodec& dest, FormatCodec& source, DWORD filter,
-                     UINT* peakOpenRows = nullptr);
+                     UINT* peakOpenRows = nullptr, const StoredViews* views = nullptr);

@@ -222,7 +222,8 @@ HRESULT CopyWithCodecs(const SurfaceView& dest, const SurfaceView& source, DWORD
     }
     if (kind == 4) {
         *path = flat ? CopyPath::Triangle2D : CopyPath::Triangle3D;
-        return CopyTriangle(*to, *from, filter);
+        const StoredViews views = {dest, source};
+        return CopyTriangle(*to, *from, filter, nullptr, &views);
     }
     return E_FAIL;
 }
