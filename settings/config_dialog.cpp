@@ -7,7 +7,7 @@
 #include "resources/resource_ids.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
-#include "shell/open_link.h"
+#include "gfx/open_link.h"
 
 OpenFileChooserW g_openFileChooserW = GetOpenFileNameW;
 OpenFileChooserA g_openFileChooserA = GetOpenFileNameA;

@@ -17,7 +17,7 @@
 #include "resources/resource_ids.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
-#include "shell/open_link.h"
+#include "gfx/open_link.h"
 #include "tests/settings/stored_settings.h"
 
 namespace {
