@@ -63,7 +63,9 @@ LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                                    {left, client.bottom / 2, right, client.bottom}};
             for (const RECT& half : halves) {
                 const COLORREF colour = PatternColour(left, half.top, client.right, client.bottom);
-                HBRUSH brush = CreateSolidBrush(flat ? RGB(30, 60, 90) : colour);
+                // The flat colour is one of the system's static colours, so an 8-bit
+                // display shows it without dithering.
+                HBRUSH brush = CreateSolidBrush(flat ? RGB(0, 128, 128) : colour);
                 FillRect(dc, &half, brush);
                 DeleteObject(brush);
             }
@@ -156,21 +158,23 @@ TEST_F(DesktopCapture, WritesTheScreenAsABottomUpBmp) {
     const int height = GetDeviceCaps(screen, VERTRES);
     const int bits = GetDeviceCaps(screen, BITSPIXEL);
     DeleteDC(screen);
-    if (bits < 24) {
-        GTEST_SKIP() << "the pixel check reads 24- and 32-bit displays; this one has " << bits;
+    if (bits != 8 && bits < 24) {
+        GTEST_SKIP() << "the pixel check reads 8-, 24- and 32-bit displays; this one has " << bits;
     }
     ASSERT_GE(file.size(), kBmpHeadersSize);
+    // An 8-bit display's file carries the colour table as the copy left it.
+    const uint32_t colours = bits == 8 ? Read32(file, 46) : 0;
     CaptureLayout layout;
-    ASSERT_TRUE(DescribeCapture(width, height, bits, 0, &layout));
+    ASSERT_TRUE(DescribeCapture(width, height, bits, colours, &layout));
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
     EXPECT_EQ(Read32(file, 2), layout.fileSize);
     EXPECT_EQ(file.size(), layout.fileSize);
-    EXPECT_EQ(Read32(file, 10), 54u);
+    EXPECT_EQ(Read32(file, 10), layout.pixelOffset);
     EXPECT_EQ(Read32(file, 18), static_cast<uint32_t>(width));
     EXPECT_EQ(Read32(file, 22), static_cast<uint32_t>(height));
     EXPECT_EQ(file[28], bits);
-    ASSERT_EQ(file.size(), 54u + layout.imageSize);
+    ASSERT_EQ(file.size(), layout.pixelOffset + layout.imageSize);
 
     ExpectPattern(file, layout);
 }
