@@ -75,7 +75,7 @@ INT_PTR CSaver::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 void CSaver::RunConfigDialog() {
     InitConfigDialogControls();
-    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, SaverDialogTrampoline, 0);
+    RunConfigDialogBox(SaverDialogTrampoline);
 }
 
 bool CSaver::Init(HINSTANCE moduleInstance) {
