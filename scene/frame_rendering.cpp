@@ -1,21 +1,14 @@
-// CSaver::SetProjection, SetShaderConstants and RenderFrame: one frame of background, bubbles,
-// caption and start-up fade. A frame allocates nothing: the constants live in the scene, the
-// quads are written through locks of buffers made once.
+// BubbleScene::SetProjection, SetShaderConstants and RenderFrame: one frame of background,
+// bubbles, caption and start-up fade. A frame allocates nothing: the constants live in the scene,
+// the quads are written through locks of buffers made once.
 #include <cmath>
+#include <initializer_list>
 
 #include "math/matrix_stack.h"
+#include "scene/bubble_scene.h"
 #include "scene/frame_schedule.h"
-#include "scene/scene_clock.h"
-#include "scene/scene_geometry.h"
-#include "scene/scene_objects.h"
 #include "scene/startup_timing.h"
-#include "shell/saver.h"
-
-D3DXMATRIX g_world;
-D3DXMATRIX g_view;
-D3DXMATRIX g_projection;
-float g_aspect = 1.0f;
-float g_captionScale = kCaptionScale;
+#include "texture/copy/single_precision.h"
 
 namespace {
 
@@ -25,23 +18,24 @@ constexpr float kFarPlane = 1000.0f;
 constexpr float kSceneEyeZ = -100.0f;
 constexpr float kOverlayEyeZ = -1.0f;
 
-void LookFrom(float eyeZ) {
+void LookFrom(IDirect3DDevice8* device, float eyeZ, D3DXMATRIX& view) {
     const D3DXVECTOR3 eye(0.0f, 0.0f, eyeZ);
     const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
     const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-    D3DXMatrixLookAtLH(&g_view, &eye, &target, &up);
-    g_device->SetTransform(D3DTS_VIEW, &g_view);
+    D3DXMatrixLookAtLH(&view, &eye, &target, &up);
+    device->SetTransform(D3DTS_VIEW, &view);
 }
 
 // Draws the overlay quad's two triangles with the stack's top moved by (x, y, z) as the world.
-void DrawOverlayQuad(float x, float y, float z) {
-    g_matrixStack->Push();
-    g_matrixStack->Translate(x, y, z);
-    g_device->SetTransform(D3DTS_WORLD, g_matrixStack->GetTop());
-    g_device->SetStreamSource(0, g_overlayQuad, sizeof(OverlayVertex));
-    g_device->SetVertexShader(kOverlayVertexFormat);
-    g_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
-    g_matrixStack->Pop();
+void DrawOverlayQuad(IDirect3DDevice8* device, ID3DXMatrixStack* matrixStack,
+                     IDirect3DVertexBuffer8* overlayQuad, float x, float y, float z) {
+    matrixStack->Push();
+    matrixStack->Translate(x, y, z);
+    device->SetTransform(D3DTS_WORLD, matrixStack->GetTop());
+    device->SetStreamSource(0, overlayQuad, sizeof(OverlayVertex));
+    device->SetVertexShader(kOverlayVertexFormat);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    matrixStack->Pop();
 }
 
 OverlayVertex (&LockedQuad(BYTE* data))[kQuadVertices] {
@@ -50,133 +44,139 @@ OverlayVertex (&LockedQuad(BYTE* data))[kQuadVertices] {
 
 } // namespace
 
-void CSaver::SetProjection(int width, int height) {
-    if (g_device == nullptr) {
+void BubbleScene::SetProjection(IDirect3DDevice8* device, int width, int height) {
+    if (device == nullptr) {
         return;
     }
-    D3DXMatrixRotationY(&g_world, 0.0f);
-    g_device->SetTransform(D3DTS_WORLD, &g_world);
+    D3DXMatrixRotationY(&world, 0.0f);
+    device->SetTransform(D3DTS_WORLD, &world);
     // The client size arrives as two 16-bit halves of a message parameter.
     const unsigned w = static_cast<uint16_t>(width);
     const unsigned h = static_cast<uint16_t>(height);
-    g_aspect = static_cast<float>(w) / static_cast<float>(h == 0 ? 1 : h);
-    D3DXMatrixPerspectiveFovLH(&g_projection, kFieldOfView, g_aspect, kNearPlane, kFarPlane);
-    g_device->SetTransform(D3DTS_PROJECTION, &g_projection);
+    aspect = static_cast<float>(w) / static_cast<float>(h == 0 ? 1 : h);
+    D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, aspect, kNearPlane, kFarPlane);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-void CSaver::SetShaderConstants() {
-    FillFrameConstants(g_world, g_view, g_projection, scene.constants);
-    g_device->SetVertexShaderConstant(0, scene.constants.vertex, kVertexConstantRegisters);
-    g_device->SetPixelShaderConstant(0, scene.constants.pixel, kPixelConstantRegisters);
+void BubbleScene::SetShaderConstants(IDirect3DDevice8* device) {
+    FillFrameConstants(world, view, projection, objects.constants);
+    device->SetVertexShaderConstant(0, objects.constants.vertex, kVertexConstantRegisters);
+    device->SetPixelShaderConstant(0, objects.constants.pixel, kPixelConstantRegisters);
 }
 
-void CSaver::RenderFrame() {
-    if (g_device == nullptr) {
-        return;
+FrameResult BubbleScene::RenderFrame(IDirect3DDevice8* device, ID3DXMatrixStack* matrixStack,
+                                     DWORD nowMs) {
+    if (device == nullptr) {
+        return FrameResult::NotPresented;
     }
-    // A lost device is not reset: the saver ends as it would on a key.
-    if (FAILED(g_device->TestCooperativeLevel())) {
-        RequestClose();
-        return;
+    // A lost device is not reset here: the shell decides what a lost device means.
+    if (FAILED(device->TestCooperativeLevel())) {
+        return FrameResult::DeviceLost;
     }
-    g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    g_device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
 
-    LookFrom(kSceneEyeZ);
-    g_device->SetTransform(D3DTS_WORLD, g_matrixStack->GetTop());
-    g_device->SetPixelShader(0);
+    LookFrom(device, kSceneEyeZ, view);
+    device->SetTransform(D3DTS_WORLD, matrixStack->GetTop());
+    device->SetPixelShader(0);
 
-    if (scene.backgroundTexture != nullptr) {
-        g_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        g_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        g_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-        g_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-        g_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        g_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    if (objects.backgroundTexture != nullptr) {
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     }
-    g_device->SetTexture(0, scene.backgroundTexture);
-    g_device->SetStreamSource(0, scene.screenQuad, sizeof(ScreenVertex));
-    g_device->SetVertexShader(kScreenVertexFormat);
-    g_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    device->SetTexture(0, objects.backgroundTexture);
+    device->SetStreamSource(0, objects.screenQuad, sizeof(ScreenVertex));
+    device->SetVertexShader(kScreenVertexFormat);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
 
-    SetShaderConstants();
+    SetShaderConstants(device);
 
-    g_device->SetTexture(0, scene.filmTexture);
-    g_device->SetTexture(1, scene.environmentCube);
-    g_device->SetVertexShader(scene.vertexShader);
-    g_device->SetPixelShader(scene.pixelShader);
-    g_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    g_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTexture(0, objects.filmTexture);
+    device->SetTexture(1, objects.environmentCube);
+    device->SetVertexShader(objects.vertexShader);
+    device->SetPixelShader(objects.pixelShader);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
 
-    const float seconds = static_cast<float>(SceneClockMs() * 0.001);
+    // The waves follow the time since the run began: an unsigned difference, so the counter's
+    // wrap after 49.7 days does no harm, taken modulo the waves' common period, so the seconds
+    // keep their precision in a float however long the machine or the saver has been running.
+    const DWORD waveMs = (nowMs - startTime) % kWavePeriodMs;
+    const float seconds = Single(static_cast<float>(waveMs * 0.001));
     D3DXMATRIX viewProjection;
-    D3DXMatrixMultiply(&viewProjection, &g_view, &g_projection);
-    for (int k = 0; k < scene.bubbleSettings.count && k < kBubbleSlots; ++k) {
-        Bubble& bubble = scene.bubbles[k];
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    for (int k = 0; k < objects.bubbleSettings.count && k < kBubbleSlots; ++k) {
+        Bubble& bubble = objects.bubbles[k];
         D3DXMATRIX translation, placement;
         D3DXMatrixTranslation(&translation, SwayX(bubble), bubble.y, 0.0f);
         AdvancePhase(bubble);
-        D3DXMatrixMultiply(&placement, &translation, &g_world);
+        D3DXMatrixMultiply(&placement, &translation, &world);
         const float waveClock = bubble.timeOffset + seconds;
-        SetBubbleConstants(placement, viewProjection, waveClock, scene.constants);
-        g_device->SetVertexShaderConstant(kTransformRegister,
-                                          scene.constants.vertex[kTransformRegister], 4);
-        g_device->SetVertexShaderConstant(kWorldRegister, scene.constants.vertex[kWorldRegister],
-                                          4);
-        g_device->SetVertexShaderConstant(kWaveClockRegister,
-                                          scene.constants.vertex[kWaveClockRegister], 1);
-        g_device->SetStreamSource(0, scene.bubbleMeshes[k], sizeof(BubbleVertex));
+        SetBubbleConstants(placement, viewProjection, waveClock, objects.constants);
+        device->SetVertexShaderConstant(kTransformRegister,
+                                        objects.constants.vertex[kTransformRegister], 4);
+        device->SetVertexShaderConstant(kWorldRegister, objects.constants.vertex[kWorldRegister],
+                                        4);
+        device->SetVertexShaderConstant(kWaveClockRegister,
+                                        objects.constants.vertex[kWaveClockRegister], 1);
+        device->SetStreamSource(0, objects.bubbleMeshes[k], sizeof(BubbleVertex));
         // The far half first, then the near half over it.
         for (DWORD cull : {D3DCULL_CW, D3DCULL_CCW}) {
-            g_device->SetRenderState(D3DRS_CULLMODE, cull);
-            g_device->SetIndices(scene.sphereIndices, 0);
-            g_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, scene.meshVertices, 0,
-                                           scene.meshTriangles);
+            device->SetRenderState(D3DRS_CULLMODE, cull);
+            device->SetIndices(objects.sphereIndices, 0);
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, objects.meshVertices, 0,
+                                         objects.meshTriangles);
         }
-        RiseAndRespawn(bubble, scene.bubbleSettings, smoothRandom);
+        RiseAndRespawn(bubble, objects.bubbleSettings, smoothRandom);
     }
 
-    g_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    g_device->SetVertexShader(kOverlayVertexFormat);
-    g_device->SetPixelShader(0);
-    g_device->SetTexture(0, nullptr);
-    g_device->SetTexture(1, nullptr);
-    g_device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetVertexShader(kOverlayVertexFormat);
+    device->SetPixelShader(0);
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
 
-    LookFrom(kOverlayEyeZ);
+    LookFrom(device, kOverlayEyeZ, view);
 
-    g_captionScale = kCaptionScale;
-    g_device->SetTexture(0, scene.captionTexture);
-    g_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    g_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    g_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    const DWORD elapsed = SceneClockMs() - startTime;
-    g_device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    captionScale = kCaptionScale;
+    device->SetTexture(0, objects.captionTexture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    const DWORD elapsed = nowMs - startTime;
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
     // A frame whose overlay cannot be written is not presented, but its scene is still ended:
     // a scene left open would make every later BeginScene fail and the saver draw nothing more.
     BYTE* data = nullptr;
-    if (FAILED(g_overlayQuad->Lock(0, 0, &data, 0))) {
-        g_device->EndScene();
-        return;
+    if (FAILED(overlayQuad->Lock(0, 0, &data, 0))) {
+        device->EndScene();
+        return FrameResult::NotPresented;
     }
-    FillCaptionQuad(g_aspect, CaptionColour(elapsed), LockedQuad(data));
-    g_overlayQuad->Unlock();
-    const CaptionSize caption = CaptionSizeFactors(g_aspect);
-    DrawOverlayQuad(-0.25f * g_captionScale * caption.width, -0.45f, 0.9f);
+    FillCaptionQuad(aspect, CaptionColour(elapsed), LockedQuad(data));
+    overlayQuad->Unlock();
+    const CaptionSize caption = CaptionSizeFactors(aspect);
+    DrawOverlayQuad(device, matrixStack, overlayQuad, -0.25f * captionScale * caption.width, -0.45f,
+                    0.9f);
 
     if (fadeState > 0) {
-        g_device->SetTexture(0, nullptr);
-        if (FAILED(g_overlayQuad->Lock(0, 0, &data, 0))) {
-            g_device->EndScene();
-            return;
+        device->SetTexture(0, nullptr);
+        if (FAILED(overlayQuad->Lock(0, 0, &data, 0))) {
+            device->EndScene();
+            return FrameResult::NotPresented;
         }
         FillFadeQuad(FadeColour(fadeLevel), LockedQuad(data));
-        g_overlayQuad->Unlock();
-        DrawOverlayQuad(0.0f, 0.0f, 0.0f);
+        overlayQuad->Unlock();
+        DrawOverlayQuad(device, matrixStack, overlayQuad, 0.0f, 0.0f, 0.0f);
         StepFade(fadeState, fadeLevel);
     }
 
-    g_device->EndScene();
-    g_device->Present(nullptr, nullptr, nullptr, nullptr);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
     MarkStartupStep("frame presented");
+    return FrameResult::Presented;
 }

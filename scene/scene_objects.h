@@ -1,5 +1,4 @@
-// The scene's device objects and per-run state that the saver owns, and the few process-wide
-// values the frame shares with the window procedure (transforms, aspect). Windows only.
+// The scene's device objects and the bubble records a BubbleScene makes and keeps. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -30,16 +29,3 @@ struct SceneObjects {
     // One frame's constant registers, kept here so that a frame allocates nothing.
     ShaderConstants constants = {};
 };
-
-// Rewritten every frame for the caption and the fade.
-extern IDirect3DVertexBuffer8* g_overlayQuad;
-extern D3DXMATRIX g_world;
-extern D3DXMATRIX g_view;
-extern D3DXMATRIX g_projection;
-extern float g_aspect;
-extern float g_captionScale;
-
-// Releases every object of `scene` and the overlay quad in the teardown's order (meshes, indices,
-// film, cube, background, caption, overlay quad, screen quad), then deletes both shaders on
-// `device`. Every slot is cleared, so a second call does nothing.
-void ReleaseSceneObjects(SceneObjects& scene, IDirect3DDevice8* device);

@@ -1,20 +1,13 @@
-// CSaver::CreateScene: the scene's fixed device state and every device object a frame uses, made
-// once per run. A failed step returns false at once; the teardown releases what was made.
+// BubbleScene::CreateScene: the scene's fixed device state and every device object a frame uses,
+// made once per device. A failed step returns false at once; the teardown releases what was made.
 #include <cstring>
 
 #include "resources/resource_ids.h"
-#include "scene/bubble_settings.h"
+#include "scene/bubble_scene.h"
 #include "scene/desktop_capture.h"
-#include "scene/scene_geometry.h"
-#include "scene/scene_objects.h"
 #include "scene/startup_timing.h"
-#include "settings/setting_ranges.h"
-#include "settings/settings_store.h"
 #include "shaderasm/d3dx_shader.h"
-#include "shell/saver.h"
 #include "texture/d3dx_texture.h"
-
-IDirect3DVertexBuffer8* g_overlayQuad = nullptr;
 
 namespace {
 
@@ -30,13 +23,6 @@ constexpr UINT kDefaultPictureSize = 1024;
 constexpr UINT kPowerOfTwoPictureSize = 2048;
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr DWORD kTransparentBlack = 0x00000000;
-
-template <typename T> void ReleaseObject(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
 
 struct RenderStateValue {
     D3DRENDERSTATETYPE state;
@@ -86,70 +72,65 @@ template <typename Buffer, typename Fill> bool FillBuffer(Buffer* buffer, Fill f
     return SUCCEEDED(buffer->Unlock());
 }
 
-HRESULT CreateResourceTexture(HMODULE module, int id, IDirect3DTexture8** texture) {
-    return D3DXCreateTextureFromResourceExA(g_device, module, MAKEINTRESOURCEA(id), D3DX_DEFAULT,
+HRESULT CreateResourceTexture(IDirect3DDevice8* device, HMODULE module, int id,
+                              IDirect3DTexture8** texture) {
+    return D3DXCreateTextureFromResourceExA(device, module, MAKEINTRESOURCEA(id), D3DX_DEFAULT,
                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8,
                                             D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT,
                                             0, nullptr, nullptr, texture);
 }
 
-HRESULT CreateFileTextureW(const wchar_t* path, UINT width, UINT height,
+HRESULT CreateFileTextureW(IDirect3DDevice8* device, const wchar_t* path, UINT width, UINT height,
                            IDirect3DTexture8** texture) {
-    return D3DXCreateTextureFromFileExW(g_device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
+    return D3DXCreateTextureFromFileExW(device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
                                         D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0,
                                         nullptr, nullptr, texture);
 }
 
-HRESULT CreateFileTextureA(const char* path, UINT width, UINT height, IDirect3DTexture8** texture) {
-    return D3DXCreateTextureFromFileExA(g_device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
+HRESULT CreateFileTextureA(IDirect3DDevice8* device, const char* path, UINT width, UINT height,
+                           IDirect3DTexture8** texture) {
+    return D3DXCreateTextureFromFileExA(device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
                                         D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0,
                                         nullptr, nullptr, texture);
 }
 
 // The background: the desktop picture, the built-in picture or the user's file. A picture that
 // cannot be made leaves the texture null; it never fails the scene.
-IDirect3DTexture8* CreateBackground(HMODULE module) {
-    const bool useDefault = ReadFlagSetting("UseDefault");
-    const bool useDesktop = ReadFlagSetting("UseDesktop") && !useDefault;
-
+IDirect3DTexture8* CreateBackground(IDirect3DDevice8* device, HMODULE module,
+                                    const SceneSettings& settings, bool nonPow2Conditional) {
     D3DDISPLAYMODE displayMode = {};
     UINT width = kDefaultPictureSize;
     UINT height = kDefaultPictureSize;
-    if (SUCCEEDED(g_device->GetDisplayMode(&displayMode))) {
+    if (SUCCEEDED(device->GetDisplayMode(&displayMode))) {
         width = displayMode.Width;
         height = displayMode.Height;
     }
-    if (!g_nonPow2Conditional) {
+    if (!nonPow2Conditional) {
         width = height = kPowerOfTwoPictureSize;
     }
 
     IDirect3DTexture8* texture = nullptr;
-    // A blank or single-colour desktop (a separate secure desktop) shows the built-in picture.
-    if (useDesktop && !g_captureFlat) {
-        CreateFileTextureW(g_captureFile, width, height, &texture);
-        return texture;
-    }
-    if (useDefault || useDesktop) {
-        CreateResourceTexture(module, IDR_DEFAULT_BACKGROUND, &texture);
-        return texture;
-    }
-    if (SettingsUseWideText()) {
-        wchar_t file[MAX_PATH] = {};
-        if (ReadSettingStringW(L"Settings", L"BackFile", file, MAX_PATH) && file[0] != L'\0') {
-            CreateFileTextureW(file, width, height, &texture);
+    switch (settings.background) {
+    case BackgroundSource::Desktop:
+        // A blank or single-colour desktop (a separate secure desktop) shows the built-in picture.
+        if (!g_captureFlat) {
+            CreateFileTextureW(device, g_captureFile, width, height, &texture);
             return texture;
         }
-    } else {
-        char file[MAX_PATH] = {};
-        if (ReadSettingString(kSettingsSection, "BackFile", file, MAX_PATH) && file[0] != '\0') {
-            CreateFileTextureA(file, width, height, &texture);
-            return texture;
+        break;
+    case BackgroundSource::File:
+        if (settings.wideFileName) {
+            CreateFileTextureW(device, settings.fileW, width, height, &texture);
+        } else {
+            CreateFileTextureA(device, settings.fileA, width, height, &texture);
         }
+        return texture;
+    case BackgroundSource::BuiltIn:
+        break;
     }
-    CreateResourceTexture(module, IDR_DEFAULT_BACKGROUND, &texture);
+    CreateResourceTexture(device, module, IDR_DEFAULT_BACKGROUND, &texture);
     return texture;
 }
-
 
 // Assembles shader text resource `id`; null (and nothing to release) on failure.
 ID3DXBuffer* AssembleResource(HMODULE module, int id) {
@@ -163,26 +144,28 @@ ID3DXBuffer* AssembleResource(HMODULE module, int id) {
 
 } // namespace
 
-bool CSaver::CreateScene() {
-    if (g_device == nullptr) {
+bool BubbleScene::CreateScene(IDirect3DDevice8* device, HMODULE module,
+                              const SceneSettings& settings, const SceneTarget& target) {
+    if (device == nullptr) {
         return false;
     }
-    SetFixedDeviceState(g_device);
+    SetFixedDeviceState(device);
 
-    if (FAILED(g_device->CreateVertexBuffer(kOverlayQuadBytes, 0, kOverlayVertexFormat,
-                                            D3DPOOL_MANAGED, &g_overlayQuad)) ||
-        FAILED(g_device->CreateVertexBuffer(kScreenQuadBytes, 0, kScreenVertexFormat,
-                                            D3DPOOL_DEFAULT, &scene.screenQuad))) {
+    if (FAILED(device->CreateVertexBuffer(kOverlayQuadBytes, 0, kOverlayVertexFormat,
+                                          D3DPOOL_MANAGED, &overlayQuad)) ||
+        FAILED(device->CreateVertexBuffer(kScreenQuadBytes, 0, kScreenVertexFormat, D3DPOOL_DEFAULT,
+                                          &objects.screenQuad))) {
         return false;
     }
 
-    scene.backgroundTexture = CreateBackground(instance);
+    objects.backgroundTexture =
+        CreateBackground(device, module, settings, target.nonPow2Conditional);
     MarkStartupStep("background picture");
     const DWORD backgroundColour =
-        scene.backgroundTexture != nullptr ? kOpaqueWhite : kTransparentBlack;
-    const float width = static_cast<float>(backBufferWidth);
-    const float height = static_cast<float>(backBufferHeight);
-    if (!FillBuffer(scene.screenQuad, [&](BYTE* data) {
+        objects.backgroundTexture != nullptr ? kOpaqueWhite : kTransparentBlack;
+    const float width = static_cast<float>(target.width);
+    const float height = static_cast<float>(target.height);
+    if (!FillBuffer(objects.screenQuad, [&](BYTE* data) {
             FillScreenQuad(width, height, backgroundColour,
                            *reinterpret_cast<ScreenVertex(*)[kQuadVertices]>(data));
         })) {
@@ -190,39 +173,39 @@ bool CSaver::CreateScene() {
     }
 
     // A missing caption is not worth failing the saver for; the film and the cube are.
-    CreateResourceTexture(instance, IDR_CAPTION, &scene.captionTexture);
+    CreateResourceTexture(device, module, IDR_CAPTION, &objects.captionTexture);
     MarkStartupStep("caption picture");
-    if (FAILED(CreateResourceTexture(instance, IDR_FILM_COLOURS, &scene.filmTexture))) {
+    if (FAILED(CreateResourceTexture(device, module, IDR_FILM_COLOURS, &objects.filmTexture))) {
         return false;
     }
     MarkStartupStep("film picture");
     if (FAILED(D3DXCreateCubeTextureFromResourceExA(
-            g_device, instance, MAKEINTRESOURCEA(IDR_ENVIRONMENT_CUBE), D3DX_DEFAULT, D3DX_DEFAULT,
-            0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr,
-            nullptr, &scene.environmentCube))) {
+            device, module, MAKEINTRESOURCEA(IDR_ENVIRONMENT_CUBE), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr,
+            nullptr, &objects.environmentCube))) {
         return false;
     }
     MarkStartupStep("environment cube");
 
     DiscardDesktopCapture();
 
-    scene.bubbleSettings = ReadBubbleSettings();
-    FillInitialBubbles(scene.bubbleSettings, smoothRandom, scene.bubbles);
+    objects.bubbleSettings = settings.bubbles;
+    FillInitialBubbles(objects.bubbleSettings, smoothRandom, objects.bubbles);
 
-    if (FAILED(g_device->CreateIndexBuffer(kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                           D3DPOOL_DEFAULT, &scene.sphereIndices)) ||
-        !FillBuffer(scene.sphereIndices, [](BYTE* data) {
+    if (FAILED(device->CreateIndexBuffer(kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                         D3DPOOL_DEFAULT, &objects.sphereIndices)) ||
+        !FillBuffer(objects.sphereIndices, [](BYTE* data) {
             FillSphereIndices(*reinterpret_cast<uint16_t(*)[kSphereIndices]>(data));
         })) {
         return false;
     }
-    scene.meshVertices = kSphereVertices;
-    scene.meshTriangles = kSphereTriangles;
+    objects.meshVertices = kSphereVertices;
+    objects.meshTriangles = kSphereTriangles;
 
-    for (IDirect3DVertexBuffer8*& mesh : scene.bubbleMeshes) {
-        const float radius = NextMeshRadius(scene.bubbleSettings, smoothRandom);
-        if (FAILED(g_device->CreateVertexBuffer(kMeshBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                                &mesh)) ||
+    for (IDirect3DVertexBuffer8*& mesh : objects.bubbleMeshes) {
+        const float radius = NextMeshRadius(objects.bubbleSettings, smoothRandom);
+        if (FAILED(device->CreateVertexBuffer(kMeshBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                              &mesh)) ||
             !FillBuffer(mesh, [radius](BYTE* data) {
                 FillSphereVertices(radius,
                                    *reinterpret_cast<BubbleVertex(*)[kSphereVertices]>(data));
@@ -233,45 +216,24 @@ bool CSaver::CreateScene() {
 
     MarkStartupStep("index buffer and meshes");
 
-    ID3DXBuffer* vertexTokens = AssembleResource(instance, IDR_VERTEX_SHADER);
+    ID3DXBuffer* vertexTokens = AssembleResource(module, IDR_VERTEX_SHADER);
     if (vertexTokens == nullptr) {
         return false;
     }
-    scene.hasVertexShader = SUCCEEDED(g_device->CreateVertexShader(
+    objects.hasVertexShader = SUCCEEDED(device->CreateVertexShader(
         reinterpret_cast<const DWORD*>(g_vertexDecl),
-        static_cast<const DWORD*>(vertexTokens->GetBufferPointer()), &scene.vertexShader, 0));
+        static_cast<const DWORD*>(vertexTokens->GetBufferPointer()), &objects.vertexShader, 0));
     vertexTokens->Release();
-    if (!scene.hasVertexShader) {
+    if (!objects.hasVertexShader) {
         return false;
     }
-    ID3DXBuffer* pixelTokens = AssembleResource(instance, IDR_PIXEL_SHADER);
+    ID3DXBuffer* pixelTokens = AssembleResource(module, IDR_PIXEL_SHADER);
     if (pixelTokens == nullptr) {
         return false;
     }
-    scene.hasPixelShader = SUCCEEDED(g_device->CreatePixelShader(
-        static_cast<const DWORD*>(pixelTokens->GetBufferPointer()), &scene.pixelShader));
+    objects.hasPixelShader = SUCCEEDED(device->CreatePixelShader(
+        static_cast<const DWORD*>(pixelTokens->GetBufferPointer()), &objects.pixelShader));
     pixelTokens->Release();
     MarkStartupStep("shaders");
-    return scene.hasPixelShader;
-}
-
-void ReleaseSceneObjects(SceneObjects& scene, IDirect3DDevice8* device) {
-    for (IDirect3DVertexBuffer8*& mesh : scene.bubbleMeshes) {
-        ReleaseObject(mesh);
-    }
-    ReleaseObject(scene.sphereIndices);
-    ReleaseObject(scene.filmTexture);
-    ReleaseObject(scene.environmentCube);
-    ReleaseObject(scene.backgroundTexture);
-    ReleaseObject(scene.captionTexture);
-    ReleaseObject(g_overlayQuad);
-    ReleaseObject(scene.screenQuad);
-    if (device != nullptr && scene.hasVertexShader) {
-        device->DeleteVertexShader(scene.vertexShader);
-    }
-    if (device != nullptr && scene.hasPixelShader) {
-        device->DeletePixelShader(scene.pixelShader);
-    }
-    scene.hasVertexShader = false;
-    scene.hasPixelShader = false;
+    return objects.hasPixelShader;
 }

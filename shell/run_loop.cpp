@@ -2,10 +2,9 @@
 // idle pass gives the processor away for 30 ms and then draws exactly one frame.
 #include <windows.h>
 
-#include <mmsystem.h>
-
 #include "math/matrix_stack.h"
 #include "scene/scene_clock.h"
+#include "scene/scene_settings.h"
 #include "scene/startup_timing.h"
 #include "settings/setting_ranges.h"
 #include "shell/saver.h"
@@ -38,7 +37,7 @@ int CSaver::RunLoop() {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     }
     InitializeCriticalSection(&frameLock);
-    startTime = SceneClockMs();
+    scene.startTime = SceneClockMs();
     RunMessageLoop();
     DeleteCriticalSection(&frameLock);
     ReleaseDeviceObjects();
@@ -53,9 +52,21 @@ bool CSaver::StartRendering() {
         return false;
     }
     MarkStartupStep("device");
+    SetSceneProjection();
+    return scene.CreateScene(g_device, instance, ReadSceneSettings(),
+                             SceneTarget{backBufferWidth, backBufferHeight, g_nonPow2Conditional});
+}
+
+void CSaver::SetSceneProjection() {
     const SIZE projection = ProjectionSize();
-    SetProjection(projection.cx, projection.cy);
-    return CreateScene();
+    scene.SetProjection(g_device, projection.cx, projection.cy);
+}
+
+// A lost device is not reset: the saver ends as it would on a key.
+void CSaver::DrawFrame() {
+    if (scene.RenderFrame(g_device, g_matrixStack, SceneClockMs()) == FrameResult::DeviceLost) {
+        RequestClose();
+    }
 }
 
 // Drawing gives way for good: the device and its objects go, a cursor that a wide preview hid
@@ -69,7 +80,7 @@ void CSaver::StopRendering() {
     }
 }
 
-// A lost full-screen device is RenderFrame's to handle: it ends the saver. A windowed device
+// A lost full-screen device is DrawFrame's to handle: it ends the saver. A windowed device
 // (the test window, a wide preview) is lost while another program holds the adapter in full
 // screen, for example a full-screen copy of the saver started while the settings show the
 // preview. It then waits until the adapter is free and makes its device and scene anew; when
@@ -111,7 +122,7 @@ void CSaver::RunMessageLoop() {
             Sleep(kFramePauseMs);
             EnterCriticalSection(&frameLock);
             if (WindowedDeviceReady()) {
-                RenderFrame();
+                DrawFrame();
             }
             LeaveCriticalSection(&frameLock);
         } else {
@@ -190,7 +201,6 @@ bool CSaver::CreateDevice() {
     if (FAILED(D3DXCreateMatrixStack(0, &g_matrixStack))) {
         return false;
     }
-    const SIZE projection = ProjectionSize();
-    SetProjection(projection.cx, projection.cy);
+    SetSceneProjection();
     return true;
 }

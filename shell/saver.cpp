@@ -11,7 +11,7 @@
 #include "scene/desktop_capture.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
-#include "shell/open_link.h"
+#include "gfx/open_link.h"
 #include "shell/startup_messages.h"
 
 CSaver* g_saver = nullptr;
@@ -75,7 +75,7 @@ INT_PTR CSaver::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 void CSaver::RunConfigDialog() {
     InitConfigDialogControls();
-    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, SaverDialogTrampoline, 0);
+    RunConfigDialogBox(SaverDialogTrampoline);
 }
 
 bool CSaver::Init(HINSTANCE moduleInstance) {
@@ -224,7 +224,7 @@ void CSaver::RequestClose() {
 // The scene's objects go first, while the device that deletes the shaders is still there. Safe to
 // call again: every object is forgotten as it is released.
 void CSaver::ReleaseDevice() {
-    ReleaseSceneObjects(scene, g_device);
+    scene.ReleaseSceneObjects(g_device);
     if (g_matrixStack != nullptr) {
         g_matrixStack->Release();
         g_matrixStack = nullptr;

@@ -1,6 +1,7 @@
 // The one application object of Quenbrel.scr: the mode taken from the command line, the saver
-// windows and their input, the Direct3D device and the paced frame loop. The scene draws through
-// the seams SetProjection, CreateScene and RenderFrame; this class holds no drawing of its own.
+// windows and their input, the Direct3D device and the paced frame loop. It holds one BubbleScene
+// and lends it the device, the matrix stack, the module, the settings and the clock; this class
+// holds no drawing of its own.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +10,7 @@
 
 #include <vector>
 
-#include "scene/random_generators.h"
-#include "scene/scene_objects.h"
+#include "scene/bubble_scene.h"
 #include "shell/displays.h"
 
 struct ID3DXMatrixStack;
@@ -50,11 +50,9 @@ class CSaver {
     // Returns the button pressed.
     int ShowStartupMessage(const char* text, const char* caption, UINT style);
 
-    // The bubble scene (scene/): projection, device objects and one frame.
-    void SetProjection(int width, int height);
-    bool CreateScene();
-    void SetShaderConstants();
-    void RenderFrame();
+    // One frame of the scene at the scene clock's time; a lost device closes the saver (in the
+    // modes that close at all), as a key would.
+    void DrawFrame();
 
     // Whether this mode draws into a window of its own size rather than taking the screen.
     bool UsesWindowedDevice() const { return mode != ModeSaver; }
@@ -69,20 +67,18 @@ class CSaver {
     unsigned mouseMoveCount = 0;
     bool rendering = false;
     int changeResolution = 0;
-    int fadeState = 1;
-    float fadeLevel = 1.0f;
     int backBufferWidth = 0;
     int backBufferHeight = 0;
     HBITMAP previewBitmap = nullptr;
-    SceneObjects scene;
-    SmoothRandom smoothRandom;
-    DWORD startTime = 0;
+    BubbleScene scene;
     CRITICAL_SECTION frameLock = {};
 
   private:
     bool LoadRuntimeAndCheckAdapter();
     bool LoadPreviewRuntime();
     bool StartRendering();
+    // The scene's projection onto ProjectionSize().
+    void SetSceneProjection();
     void StopRendering();
     bool WindowedDeviceReady();
     SIZE ProjectionSize() const;

@@ -1,7 +1,7 @@
 // The saver windows' message handler: what ends the saver, the refused system commands and the
 // static picture that a narrow preview shows.
 #include "resources/resource_ids.h"
-#include "shell/open_link.h"
+#include "gfx/open_link.h"
 #include "shell/saver.h"
 
 namespace {
@@ -49,7 +49,7 @@ LRESULT CSaver::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         OnDestroy(window);
         break;
     case WM_SIZE:
-        SetProjection(LOWORD(lParam), HIWORD(lParam));
+        scene.SetProjection(g_device, LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -1,5 +1,7 @@
 #include "tests/real_device/real_device.h"
 
+#include <initializer_list>
+
 #include "gfx/d3d_runtime.h"
 
 namespace real_device {
@@ -15,6 +17,32 @@ HRESULT CreateWindowedDevice(IDirect3D8* d3d, HWND window, DWORD behaviour,
     parameters.hDeviceWindow = window;
     return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &parameters,
                              device);
+}
+
+HRESULT CreateSaverDevice(IDirect3D8* d3d, HWND window, UINT width, UINT height,
+                          IDirect3DDevice8** device) {
+    D3DDISPLAYMODE mode = {};
+    d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    D3DPRESENT_PARAMETERS parameters = {};
+    parameters.BackBufferWidth = width;
+    parameters.BackBufferHeight = height;
+    parameters.BackBufferFormat = mode.Format;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    HRESULT result = D3DERR_NOTAVAILABLE;
+    for (DWORD behaviour :
+         {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_SOFTWARE_VERTEXPROCESSING}) {
+        result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour,
+                                   &parameters, device);
+        if (SUCCEEDED(result)) {
+            break;
+        }
+    }
+    return result;
 }
 
 void SuiteDevice::Open(const char* windowClass, const char* title, DWORD behaviour) {

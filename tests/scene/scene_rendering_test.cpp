@@ -14,17 +14,18 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/d3d_runtime.h"
 #include "math/matrix_stack.h"
-#include "scene/scene_clock.h"
-#include "scene/scene_geometry.h"
+#include "scene/bubble_scene.h"
 #include "settings/settings_store.h"
-#include "shell/saver.h"
+#include "tests/scene/scene_window.h"
 
 namespace {
 
 constexpr char kKey[] = "Software\\Tavimora\\Quenbrel\\Settings";
 constexpr DWORD kStoppedClockMs = 12345;
+// How long the run has lasted at that time: the caption has gone, and the waves, which follow
+// the run's time modulo their common period, are 2.345 s into it.
+constexpr DWORD kRunMs = 42345;
 constexpr int kTolerance = 8;
 
 struct Vec3 {
@@ -106,46 +107,40 @@ class SceneRendering : public testing::Test {
         // No background: a missing picture file leaves the cleared black behind the bubble.
         WriteSettingString(kSettingsSection, "BackFile", "Z:\\no such folder\\none.bmp");
         WriteSettingStringW(L"Settings", L"BackFile", L"Z:\\no such folder\\none.bmp");
-        gfx::Direct3DRuntime runtime;
-        ASSERT_TRUE(gfx::LoadDirect3DRuntime(gfx::kRuntimeModule, &runtime));
-        g_d3d = runtime.create(gfx::kSdkVersion);
-        ASSERT_NE(g_d3d, nullptr);
-        D3DCAPS8 caps = {};
-        g_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
-        if ((caps.PixelShaderVersion & 0xFFFF) < 0x0104) {
+        // The test window's client area: 600 x 400.
+        const std::string problem = place_.Open(50, 50, 600, 400);
+        ASSERT_EQ(problem, "");
+        if (!place_.HasPixelShader14()) {
             GTEST_SKIP() << "the adapter has no pixel shader 1.4";
         }
-        g_nonPow2Conditional = (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) != 0;
-        saver.instance = GetModuleHandleA(nullptr);
-        saver.mode = ModeTest;
-        ASSERT_TRUE(saver.CreateSaverWindows());
-        ASSERT_TRUE(saver.CreateDevice());
-        saver.SetProjection(saver.backBufferWidth, saver.backBufferHeight);
+        scene.SetProjection(place_.device, place_.width, place_.height);
     }
     void TearDown() override {
-        saver.Close();
-        MSG message;
-        PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-        if (saver.mainWindow != nullptr) {
-            DestroyWindow(saver.mainWindow);
-        }
+        scene.ReleaseSceneObjects(place_.device);
+        place_.Close();
         RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+    }
+
+    bool CreateScene() {
+        return scene.CreateScene(place_.device, GetModuleHandleA(nullptr), ReadSceneSettings(),
+                                 place_.Target());
     }
 
     // One-colour textures in place of the film and the environment cube.
     void UseOneColourTextures(D3DCOLOR film, D3DCOLOR environment) {
+        IDirect3DDevice8* device = place_.device;
         IDirect3DTexture8* texture = nullptr;
-        ASSERT_EQ(g_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
                   S_OK);
         D3DLOCKED_RECT locked;
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
         *static_cast<D3DCOLOR*>(locked.pBits) = film;
         texture->UnlockRect(0);
-        saver.scene.filmTexture->Release();
-        saver.scene.filmTexture = texture;
+        scene.objects.filmTexture->Release();
+        scene.objects.filmTexture = texture;
 
         IDirect3DCubeTexture8* cube = nullptr;
-        ASSERT_EQ(g_device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube),
+        ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube),
                   S_OK);
         for (int face = 0; face < 6; ++face) {
             ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0),
@@ -153,80 +148,52 @@ class SceneRendering : public testing::Test {
             *static_cast<D3DCOLOR*>(locked.pBits) = environment;
             cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
         }
-        saver.scene.environmentCube->Release();
-        saver.scene.environmentCube = cube;
+        scene.objects.environmentCube->Release();
+        scene.objects.environmentCube = cube;
     }
 
     // Bubble 0 alone, still, in the middle of the screen; no caption and no fade. The first
     // frame still has fog on; the later ones are all alike, and several are drawn so that one
     // of them has surely reached the screen (the runtime presents on a thread of its own).
     void DrawStillBubble() {
-        StopSceneClock(kStoppedClockMs);
-        saver.startTime = kStoppedClockMs - 40000; // the caption has gone
-        saver.fadeState = 0;
-        saver.scene.bubbleSettings.count = 1;
-        saver.scene.bubbles[0] = Bubble{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        scene.startTime = kStoppedClockMs - kRunMs;
+        scene.fadeState = 0;
+        scene.objects.bubbleSettings.count = 1;
+        scene.objects.bubbles[0] = Bubble{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         for (int frame = 0; frame < 10; ++frame) {
-            saver.RenderFrame();
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageA(&message);
-            }
+            EXPECT_EQ(scene.RenderFrame(place_.device, place_.matrixStack, kStoppedClockMs),
+                      FrameResult::Presented);
+            place_.PumpMessages();
             Sleep(40);
         }
-        ReadClientArea();
-    }
-
-    // The client area as the screen shows it, 0x00RRGGBB words, top row first.
-    void ReadClientArea() {
-        const int w = saver.backBufferWidth, h = saver.backBufferHeight;
-        POINT origin = {0, 0};
-        ClientToScreen(saver.mainWindow, &origin);
-        shot_.assign(static_cast<size_t>(w) * h, 0);
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-        GdiFlush();
-        std::memcpy(shot_.data(), bits, shot_.size() * sizeof(uint32_t));
-        SelectObject(memory, previous);
-        DeleteObject(section);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
+        shot_ = place_.ReadClientArea();
     }
 
     // The colour of the pixel where a world point lands through the scene camera (the frame
-    // leaves the overlay camera in g_view).
+    // leaves the overlay camera in the scene's view).
     COLORREF PixelAt(Vec3 world) const {
         const D3DXVECTOR3 eye(0, 0, -100), target(0, 0, 0), up(0, 1, 0);
         D3DXMATRIX view, viewProjection;
         D3DXMatrixLookAtLH(&view, &eye, &target, &up);
-        D3DXMatrixMultiply(&viewProjection, &view, &g_projection);
+        D3DXMatrixMultiply(&viewProjection, &view, &scene.projection);
         const D3DXVECTOR3 p(static_cast<float>(world.x), static_cast<float>(world.y),
                             static_cast<float>(world.z));
         D3DXVECTOR4 clip;
         D3DXVec3Transform(&clip, &p, &viewProjection);
-        const int x = static_cast<int>((clip.x / clip.w + 1) * 0.5 * saver.backBufferWidth);
-        const int y = static_cast<int>((1 - clip.y / clip.w) * 0.5 * saver.backBufferHeight);
-        const bool inside = x >= 0 && y >= 0 && x < saver.backBufferWidth &&
-                            y < saver.backBufferHeight && !shot_.empty();
+        const int x = static_cast<int>((clip.x / clip.w + 1) * 0.5 * place_.width);
+        const int y = static_cast<int>((1 - clip.y / clip.w) * 0.5 * place_.height);
+        const bool inside =
+            x >= 0 && y >= 0 && x < place_.width && y < place_.height && !shot_.empty();
         EXPECT_TRUE(inside) << "(" << x << ", " << y << ") is off the client area";
         if (!inside) {
             return CLR_INVALID;
         }
-        const uint32_t rgb = shot_[static_cast<size_t>(y) * saver.backBufferWidth + x];
+        const uint32_t rgb = shot_[static_cast<size_t>(y) * place_.width + x];
         return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
     }
 
-    CSaver saver;
+    SceneWindow place_;
+    BubbleScene scene;
     std::vector<uint32_t> shot_;
 };
 
@@ -237,34 +204,35 @@ void ExpectColour(COLORREF seen, double r, double g, double b, const char* what)
 }
 
 TEST_F(SceneRendering, SceneIsMadeFromTheProgramsResources) {
-    ASSERT_TRUE(saver.CreateScene());
-    EXPECT_NE(saver.scene.filmTexture, nullptr);
-    EXPECT_NE(saver.scene.environmentCube, nullptr);
-    EXPECT_NE(saver.scene.captionTexture, nullptr);
-    EXPECT_EQ(saver.scene.backgroundTexture, nullptr) << "the picture file does not exist";
-    EXPECT_TRUE(saver.scene.hasVertexShader);
-    EXPECT_TRUE(saver.scene.hasPixelShader);
-    for (IDirect3DVertexBuffer8* mesh : saver.scene.bubbleMeshes) {
+    ASSERT_TRUE(CreateScene());
+    EXPECT_NE(scene.objects.filmTexture, nullptr);
+    EXPECT_NE(scene.objects.environmentCube, nullptr);
+    EXPECT_NE(scene.objects.captionTexture, nullptr);
+    EXPECT_EQ(scene.objects.backgroundTexture, nullptr) << "the picture file does not exist";
+    EXPECT_TRUE(scene.objects.hasVertexShader);
+    EXPECT_TRUE(scene.objects.hasPixelShader);
+    for (IDirect3DVertexBuffer8* mesh : scene.objects.bubbleMeshes) {
         ASSERT_NE(mesh, nullptr);
         D3DVERTEXBUFFER_DESC description;
         mesh->GetDesc(&description);
         EXPECT_EQ(description.Size, 37884u);
     }
     // With no settings stored: twelve bubbles.
-    EXPECT_EQ(saver.scene.bubbleSettings.count, 12);
-    saver.Close();
-    for (IDirect3DVertexBuffer8* mesh : saver.scene.bubbleMeshes) {
+    EXPECT_EQ(scene.objects.bubbleSettings.count, 12);
+    scene.ReleaseSceneObjects(place_.device);
+    for (IDirect3DVertexBuffer8* mesh : scene.objects.bubbleMeshes) {
         EXPECT_EQ(mesh, nullptr);
     }
-    EXPECT_EQ(saver.scene.sphereIndices, nullptr);
-    EXPECT_EQ(g_overlayQuad, nullptr);
-    EXPECT_EQ(g_device, nullptr);
+    EXPECT_EQ(scene.objects.sphereIndices, nullptr);
+    EXPECT_EQ(scene.overlayQuad, nullptr);
+    EXPECT_FALSE(scene.objects.hasVertexShader) << "the shaders are deleted";
+    EXPECT_FALSE(scene.objects.hasPixelShader);
 }
 
 // Highlights everywhere (environment alpha 1): the near half covers the far one with the
 // environment's own colour.
 TEST_F(SceneRendering, HighlightsShowTheEnvironmentOpaque) {
-    ASSERT_TRUE(saver.CreateScene());
+    ASSERT_TRUE(CreateScene());
     UseOneColourTextures(D3DCOLOR_ARGB(255, 40, 80, 120), D3DCOLOR_ARGB(255, 200, 100, 50));
     DrawStillBubble();
     ExpectColour(PixelAt((Vec3{0, 0, 0})), 200 / 255.0, 100 / 255.0, 50 / 255.0, "centre");
@@ -281,15 +249,15 @@ TEST_F(SceneRendering, HighlightsShowTheEnvironmentOpaque) {
 // No highlights (environment alpha 0): the tinted film, far half first, near half over it, each
 // as transparent as its N.V says.
 TEST_F(SceneRendering, TintAndRimAlphaFollowTheWaves) {
-    ASSERT_TRUE(saver.CreateScene());
+    ASSERT_TRUE(CreateScene());
     const double film[3] = {200 / 255.0, 160 / 255.0, 100 / 255.0};
     const double env[4] = {220 / 255.0, 180 / 255.0, 255 / 255.0, 0.0};
     UseOneColourTextures(D3DCOLOR_ARGB(255, 200, 160, 100), D3DCOLOR_ARGB(0, 220, 180, 255));
     DrawStillBubble();
 
     static BubbleVertex mesh[kSphereVertices];
-    FillSphereVertices(saver.scene.bubbleSettings.radius, mesh);
-    const double tau = kStoppedClockMs * 0.001;
+    FillSphereVertices(scene.objects.bubbleSettings.radius, mesh);
+    const double tau = (kRunMs % kWavePeriodMs) * 0.001;
     const Vec3 centre = {0, 0, 0};
     // The caps' middles: on the edge between the fan vertices of columns 0 and 20, rows 3 (near
     // cap, facing the camera) and 17 (far cap).

@@ -1,4 +1,4 @@
-// frame_cpu_time: the processor time of CSaver::RenderFrame itself, with twenty bubbles, on a
+// frame_cpu_time: the processor time of BubbleScene::RenderFrame itself, with twenty bubbles, on a
 // device that does nothing (the test stand-in, with a usable cooperative level and an overlay
 // quad in plain memory), so that none of the runtime's own work is counted. Prints microseconds
 // per frame, the median of several rounds.
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "math/matrix_stack.h"
-#include "scene/scene_objects.h"
-#include "shell/saver.h"
+#include "scene/bubble_scene.h"
+#include "scene/scene_clock.h"
 #include "tests/standin_device/standin_device.h"
 
 namespace {
@@ -48,19 +48,19 @@ double ThreadSeconds() {
 int main() {
     IdleDevice device;
     MemoryVertexBuffer overlay;
-    CSaver saver;
-    g_device = &device;
-    g_overlayQuad = &overlay;
-    if (FAILED(D3DXCreateMatrixStack(0, &g_matrixStack))) {
+    BubbleScene scene;
+    ID3DXMatrixStack* matrixStack = nullptr;
+    scene.overlayQuad = &overlay;
+    if (FAILED(D3DXCreateMatrixStack(0, &matrixStack))) {
         return 1;
     }
-    saver.SetProjection(1024, 768);
+    scene.SetProjection(&device, 1024, 768);
     BubbleSettingNumbers numbers = {4, 5, 20, 8, true, true, true};
-    saver.scene.bubbleSettings = DeriveBubbleSettings(numbers);
-    FillInitialBubbles(saver.scene.bubbleSettings, saver.smoothRandom, saver.scene.bubbles);
-    saver.scene.meshVertices = 861;
-    saver.scene.meshTriangles = 1196;
-    saver.fadeState = 0;
+    scene.objects.bubbleSettings = DeriveBubbleSettings(numbers);
+    FillInitialBubbles(scene.objects.bubbleSettings, scene.smoothRandom, scene.objects.bubbles);
+    scene.objects.meshVertices = 861;
+    scene.objects.meshTriangles = 1196;
+    scene.fadeState = 0;
 
     constexpr int kFrames = 20000;
     constexpr int kRounds = 7;
@@ -68,7 +68,7 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         const double start = ThreadSeconds();
         for (int frame = 0; frame < kFrames; ++frame) {
-            saver.RenderFrame();
+            scene.RenderFrame(&device, matrixStack, SceneClockMs());
         }
         perFrame.push_back((ThreadSeconds() - start) / kFrames * 1e6);
     }
@@ -76,9 +76,7 @@ int main() {
     std::printf("RenderFrame, 20 bubbles, idle device: %.2f us per frame (median of %d rounds of "
                 "%d frames; fastest %.2f, slowest %.2f)\n",
                 perFrame[kRounds / 2], kRounds, kFrames, perFrame.front(), perFrame.back());
-    g_overlayQuad = nullptr;
-    g_matrixStack->Release();
-    g_matrixStack = nullptr;
-    g_device = nullptr;
+    scene.overlayQuad = nullptr;
+    matrixStack->Release();
     return 0;
 }
