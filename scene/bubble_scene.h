@@ -15,6 +15,7 @@
 #include "scene/scene_geometry.h"
 
 struct ID3DXMatrixStack;
+class PicturePrefetch;
 
 // What the scene is made for: the back buffer's size in pixels and whether the adapter takes
 // pictures of any size (conditional non-power-of-two textures).
@@ -36,9 +37,10 @@ class BubbleScene {
     // The projection for a client area of `width` x `height`; does nothing without a device.
     void SetProjection(IDirect3DDevice8* device, int width, int height);
     // The fixed device state and every device object a frame uses. A failed step returns false
-    // at once; ReleaseSceneObjects releases what was made.
+    // at once; ReleaseSceneObjects releases what was made. The pictures come from `prefetch`
+    // where it decoded them, else straight from their bytes; the textures are the same.
     bool CreateScene(IDirect3DDevice8* device, HMODULE module, const SceneSettings& settings,
-                     const SceneTarget& target);
+                     const SceneTarget& target, PicturePrefetch* prefetch = nullptr);
     void SetShaderConstants(IDirect3DDevice8* device);
     // One frame of background, bubbles, caption and start-up fade at the clock's `nowMs`.
     FrameResult RenderFrame(IDirect3DDevice8* device, ID3DXMatrixStack* matrixStack, DWORD nowMs);

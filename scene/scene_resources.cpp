@@ -5,6 +5,7 @@
 #include "resources/resource_ids.h"
 #include "scene/bubble_scene.h"
 #include "scene/desktop_capture.h"
+#include "scene/picture_prefetch.h"
 #include "scene/startup_timing.h"
 #include "shaderasm/d3dx_shader.h"
 #include "texture/d3dx_texture.h"
@@ -72,8 +73,15 @@ template <typename Buffer, typename Fill> bool FillBuffer(Buffer* buffer, Fill f
     return SUCCEEDED(buffer->Unlock());
 }
 
+// Each texture helper makes its picture from `prepared`, the same bytes decoded beforehand, when
+// there is one, with the same arguments.
 HRESULT CreateResourceTexture(IDirect3DDevice8* device, HMODULE module, int id,
-                              IDirect3DTexture8** texture) {
+                              const PreparedPicture* prepared, IDirect3DTexture8** texture) {
+    if (prepared != nullptr) {
+        return CreatePreparedTexture(device, *prepared, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                     D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
+                                     D3DX_FILTER_POINT, texture);
+    }
     return D3DXCreateTextureFromResourceExA(device, module, MAKEINTRESOURCEA(id), D3DX_DEFAULT,
                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8,
                                             D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT,
@@ -81,23 +89,47 @@ HRESULT CreateResourceTexture(IDirect3DDevice8* device, HMODULE module, int id,
 }
 
 HRESULT CreateFileTextureW(IDirect3DDevice8* device, const wchar_t* path, UINT width, UINT height,
-                           IDirect3DTexture8** texture) {
+                           const PreparedPicture* prepared, IDirect3DTexture8** texture) {
+    if (prepared != nullptr) {
+        return CreatePreparedTexture(device, *prepared, width, height, 0, 0, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT,
+                                     texture);
+    }
     return D3DXCreateTextureFromFileExW(device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
                                         D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0,
                                         nullptr, nullptr, texture);
 }
 
 HRESULT CreateFileTextureA(IDirect3DDevice8* device, const char* path, UINT width, UINT height,
-                           IDirect3DTexture8** texture) {
+                           const PreparedPicture* prepared, IDirect3DTexture8** texture) {
+    if (prepared != nullptr) {
+        return CreatePreparedTexture(device, *prepared, width, height, 0, 0, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT,
+                                     texture);
+    }
     return D3DXCreateTextureFromFileExA(device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
                                         D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0,
                                         nullptr, nullptr, texture);
 }
 
+HRESULT CreateEnvironmentCube(IDirect3DDevice8* device, HMODULE module,
+                              const PreparedPicture* prepared, IDirect3DCubeTexture8** cube) {
+    if (prepared != nullptr) {
+        return CreatePreparedCubeTexture(device, *prepared, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                         D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
+                                         D3DX_FILTER_POINT, cube);
+    }
+    return D3DXCreateCubeTextureFromResourceExA(
+        device, module, MAKEINTRESOURCEA(IDR_ENVIRONMENT_CUBE), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+        D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr, nullptr,
+        cube);
+}
+
 // The background: the desktop picture, the built-in picture or the user's file. A picture that
 // cannot be made leaves the texture null; it never fails the scene.
 IDirect3DTexture8* CreateBackground(IDirect3DDevice8* device, HMODULE module,
-                                    const SceneSettings& settings, bool nonPow2Conditional) {
+                                    const SceneSettings& settings, bool nonPow2Conditional,
+                                    const PreparedPicture* prepared) {
     D3DDISPLAYMODE displayMode = {};
     UINT width = kDefaultPictureSize;
     UINT height = kDefaultPictureSize;
@@ -114,21 +146,21 @@ IDirect3DTexture8* CreateBackground(IDirect3DDevice8* device, HMODULE module,
     case BackgroundSource::Desktop:
         // A blank or single-colour desktop (a separate secure desktop) shows the built-in picture.
         if (!g_captureFlat) {
-            CreateFileTextureW(device, g_captureFile, width, height, &texture);
+            CreateFileTextureW(device, g_captureFile, width, height, nullptr, &texture);
             return texture;
         }
         break;
     case BackgroundSource::File:
         if (settings.wideFileName) {
-            CreateFileTextureW(device, settings.fileW, width, height, &texture);
+            CreateFileTextureW(device, settings.fileW, width, height, prepared, &texture);
         } else {
-            CreateFileTextureA(device, settings.fileA, width, height, &texture);
+            CreateFileTextureA(device, settings.fileA, width, height, prepared, &texture);
         }
         return texture;
     case BackgroundSource::BuiltIn:
         break;
     }
-    CreateResourceTexture(device, module, IDR_DEFAULT_BACKGROUND, &texture);
+    CreateResourceTexture(device, module, IDR_DEFAULT_BACKGROUND, prepared, &texture);
     return texture;
 }
 
@@ -145,7 +177,8 @@ ID3DXBuffer* AssembleResource(HMODULE module, int id) {
 } // namespace
 
 bool BubbleScene::CreateScene(IDirect3DDevice8* device, HMODULE module,
-                              const SceneSettings& settings, const SceneTarget& target) {
+                              const SceneSettings& settings, const SceneTarget& target,
+                              PicturePrefetch* prefetch) {
     if (device == nullptr) {
         return false;
     }
@@ -158,8 +191,11 @@ bool BubbleScene::CreateScene(IDirect3DDevice8* device, HMODULE module,
         return false;
     }
 
-    objects.backgroundTexture =
-        CreateBackground(device, module, settings, target.nonPow2Conditional);
+    const auto prepared = [&](ScenePicture which) {
+        return prefetch != nullptr ? prefetch->Find(which, settings) : nullptr;
+    };
+    objects.backgroundTexture = CreateBackground(
+        device, module, settings, target.nonPow2Conditional, prepared(ScenePicture::Background));
     MarkStartupStep("background picture");
     const DWORD backgroundColour =
         objects.backgroundTexture != nullptr ? kOpaqueWhite : kTransparentBlack;
@@ -173,16 +209,16 @@ bool BubbleScene::CreateScene(IDirect3DDevice8* device, HMODULE module,
     }
 
     // A missing caption is not worth failing the saver for; the film and the cube are.
-    CreateResourceTexture(device, module, IDR_CAPTION, &objects.captionTexture);
+    CreateResourceTexture(device, module, IDR_CAPTION, prepared(ScenePicture::Caption),
+                          &objects.captionTexture);
     MarkStartupStep("caption picture");
-    if (FAILED(CreateResourceTexture(device, module, IDR_FILM_COLOURS, &objects.filmTexture))) {
+    if (FAILED(CreateResourceTexture(device, module, IDR_FILM_COLOURS, prepared(ScenePicture::Film),
+                                     &objects.filmTexture))) {
         return false;
     }
     MarkStartupStep("film picture");
-    if (FAILED(D3DXCreateCubeTextureFromResourceExA(
-            device, module, MAKEINTRESOURCEA(IDR_ENVIRONMENT_CUBE), D3DX_DEFAULT, D3DX_DEFAULT, 0,
-            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0, nullptr,
-            nullptr, &objects.environmentCube))) {
+    if (FAILED(CreateEnvironmentCube(device, module, prepared(ScenePicture::EnvironmentCube),
+                                     &objects.environmentCube))) {
         return false;
     }
     MarkStartupStep("environment cube");

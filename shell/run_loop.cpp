@@ -53,8 +53,12 @@ bool CSaver::StartRendering() {
     }
     MarkStartupStep("device");
     SetSceneProjection();
-    return scene.CreateScene(g_device, instance, ReadSceneSettings(),
-                             SceneTarget{backBufferWidth, backBufferHeight, g_nonPow2Conditional});
+    const bool made = scene.CreateScene(
+        g_device, instance, ReadSceneSettings(),
+        SceneTarget{backBufferWidth, backBufferHeight, g_nonPow2Conditional}, &pictures);
+    // The decoded pictures serve the first scene only; a scene made anew reads its files again.
+    pictures.Release();
+    return made;
 }
 
 void CSaver::SetSceneProjection() {

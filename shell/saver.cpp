@@ -114,6 +114,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
                                MB_YESNO | MB_ICONQUESTION) == IDYES) {
             OpenLink(kRuntimeDownloadAddress);
         }
+        pictures.Release();
         DiscardDesktopCapture();
         TerminateProcess(GetCurrentProcess(), 0);
     }
@@ -128,6 +129,7 @@ bool CSaver::LoadRuntimeAndCheckAdapter() {
         }
         if ((caps.PixelShaderVersion & 0xFFFF) < kPixelShader14) {
             ShowStartupMessage(kOldAdapterText, kWarningCaption, MB_OK);
+            pictures.Release();
             DiscardDesktopCapture();
             TerminateProcess(GetCurrentProcess(), 0);
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/bubble_scene.h"
+#include "scene/picture_prefetch.h"
 #include "shell/displays.h"
 
 struct ID3DXMatrixStack;
@@ -71,6 +72,8 @@ class CSaver {
     int backBufferHeight = 0;
     HBITMAP previewBitmap = nullptr;
     BubbleScene scene;
+    // The scene's pictures, decoded while the runtime, the windows and the device are made.
+    PicturePrefetch pictures;
     CRITICAL_SECTION frameLock = {};
 
   private:

@@ -3,6 +3,7 @@
 #include "shell/saver_entry.h"
 
 #include "scene/desktop_capture.h"
+#include "scene/scene_settings.h"
 #include "scene/startup_timing.h"
 #include "shell/saver.h"
 #include "shell/startup_messages.h"
@@ -22,7 +23,8 @@ int RunSaverProcess(HINSTANCE instance, void (*afterConstruction)()) {
     }
 
     // Taken before any saver window shows, and only when this run will put it on screen.
-    if (DesktopPictureWanted(DrawsScene(saver.ParseCommandLine(GetCommandLineA())))) {
+    const bool drawsScene = DrawsScene(saver.ParseCommandLine(GetCommandLineA()));
+    if (DesktopPictureWanted(drawsScene)) {
         CaptureDesktop(g_captureFile);
     }
     MarkStartupStep("desktop capture");
@@ -36,6 +38,11 @@ int RunSaverProcess(HINSTANCE instance, void (*afterConstruction)()) {
         TerminateProcess(GetCurrentProcess(), 0);
     }
 
+    // The pictures decode on the second core while the runtime, the windows and the device are
+    // made; after the desktop capture, which must come before any saver window.
+    if (drawsScene) {
+        saver.pictures.Start(instance, ReadSceneSettings());
+    }
     const bool initialised = saver.Init(instance);
     MarkStartupStep("runtime and windows");
     if (!initialised) {

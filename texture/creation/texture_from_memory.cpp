@@ -180,15 +180,28 @@ HRESULT CreateAnyTextureFromMemory(IDirect3DDevice8* device, const void* data, U
     if (device == nullptr || data == nullptr || size == 0 || texture == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    if (usage == D3DX_DEFAULT) {
-        usage = 0;
-    }
-
     D3DXIMAGE_INFO info = {};
     SourceImage image;
-    HRESULT hr = image.Load(data, size, &info, true);
+    const HRESULT hr = image.Load(data, size, &info, true);
     if (FAILED(hr)) {
         return hr;
+    }
+    return CreateAnyTextureFromImage(device, image, info, width, height, depth, mipLevels, usage,
+                                     format, pool, filter, mipFilter, colorKey, srcInfo, palette,
+                                     resourceType, texture);
+}
+
+HRESULT CreateAnyTextureFromImage(IDirect3DDevice8* device, const SourceImage& image,
+                                  const D3DXIMAGE_INFO& info, UINT width, UINT height, UINT depth,
+                                  UINT mipLevels, DWORD usage, D3DFORMAT format, DWORD pool,
+                                  DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                  D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
+                                  DWORD resourceType, IDirect3DBaseTexture8** texture) {
+    if (device == nullptr || texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (usage == D3DX_DEFAULT) {
+        usage = 0;
     }
     if (srcInfo != nullptr) {
         *srcInfo = info;
@@ -257,8 +270,8 @@ HRESULT CreateAnyTextureFromMemory(IDirect3DDevice8* device, const void* data, U
 
     const bool staging = pool == D3DPOOL_DEFAULT && (usage & D3DUSAGE_DYNAMIC) == 0;
     TextureShape shape = {width, height, depth, mipLevels};
-    hr = CheckResourceRequirements(usage, device, &shape.width, &shape.height, &shape.depth,
-                                   &shape.mipLevels, &format, pool, type);
+    HRESULT hr = CheckResourceRequirements(usage, device, &shape.width, &shape.height, &shape.depth,
+                                           &shape.mipLevels, &format, pool, type);
     if (FAILED(hr)) {
         return hr;
     }
