@@ -8,6 +8,7 @@
 
 #include "gfx/resource_bytes.h"
 #include "resources/resource_ids.h"
+#include "scene/startup_timing.h"
 #include "texture/creation/mapped_file.h"
 #include "texture/creation/texture_from_memory.h"
 #include "texture/source_image.h"
@@ -98,6 +99,7 @@ void PicturePrefetch::Decode() {
         ready_ = i + 1;
         finished_.notify_all();
     }
+    MarkStartupStep("pictures decoded (worker thread)");
     std::lock_guard<std::mutex> hold(lock_);
     ready_ = kScenePictures;
     finished_.notify_all();

@@ -1,11 +1,14 @@
 // Start-up timing marks, against the process's creation time.
 #include "scene/startup_timing.h"
 
+#include <atomic>
+
 namespace {
 
 bool g_marking = false;
 StartupMark g_marks[kMaxStartupMarks];
-int g_markCount = 0;
+// Taken slot by slot, so that the picture worker can mark its end beside the main thread.
+std::atomic<int> g_markCount{0};
 
 } // namespace
 
@@ -24,13 +27,18 @@ void EnableStartupMarks() {
 }
 
 void MarkStartupStep(const char* step) {
-    if (!g_marking || g_markCount == kMaxStartupMarks) {
+    if (!g_marking) {
         return;
     }
-    g_marks[g_markCount++] = StartupMark{step, MillisecondsSinceProcessStart()};
+    const int slot = g_markCount.fetch_add(1);
+    if (slot >= kMaxStartupMarks) {
+        return;
+    }
+    g_marks[slot] = StartupMark{step, MillisecondsSinceProcessStart()};
 }
 
 int StartupMarks(const StartupMark** marks) {
     *marks = g_marks;
-    return g_markCount;
+    const int count = g_markCount;
+    return count < kMaxStartupMarks ? count : kMaxStartupMarks;
 }

@@ -13,7 +13,8 @@ struct StartupMark {
 
 // Turns recording on; only the timing build calls this.
 void EnableStartupMarks();
-// Records `step` when recording is on; `step` must be a literal.
+// Records `step` when recording is on; `step` must be a literal. Safe from any thread; read the
+// marks once the threads that record them have ended.
 void MarkStartupStep(const char* step);
 // The marks recorded so far.
 int StartupMarks(const StartupMark** marks);
