@@ -196,6 +196,24 @@ TEST(PicturePrefetch, GivesNothingForOtherSettingsOrAfterRelease) {
     prefetch.Release();
     EXPECT_EQ(prefetch.Find(ScenePicture::Film, builtIn), nullptr);
 
+    // A picture file: only for the same name in the same width of characters.
+    gfx::ResourceBytes film;
+    ASSERT_EQ(film.Open(module, MAKEINTRESOURCEA(IDR_FILM_COLOURS), true), S_OK);
+    const std::wstring path = TempFolder() + L"quenbrel_prefetch_named.jpg";
+    WriteFileBytes(path, film.Data(), film.Size());
+    wcsncpy(file.fileW, path.c_str(), MAX_PATH - 1);
+    SceneSettings otherName = file;
+    otherName.fileW[wcslen(otherName.fileW) - 1] = L'x';
+    SceneSettings ansiName = file;
+    ansiName.wideFileName = false;
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansiName.fileA, MAX_PATH, nullptr, nullptr);
+    prefetch.Start(module, file);
+    EXPECT_NE(prefetch.Find(ScenePicture::Background, file), nullptr);
+    EXPECT_EQ(prefetch.Find(ScenePicture::Background, otherName), nullptr);
+    EXPECT_EQ(prefetch.Find(ScenePicture::Background, ansiName), nullptr);
+    prefetch.Release();
+    DeleteFileW(path.c_str());
+
     // The desktop capture is never decoded early; a release while the worker runs waits for it.
     prefetch.Start(module, desktop);
     EXPECT_EQ(prefetch.Find(ScenePicture::Background, desktop), nullptr);
