@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "gfx/resource_bytes.h"
 #include "resources/resource_ids.h"
@@ -86,8 +87,13 @@ void PicturePrefetch::Start(HMODULE module, const SceneSettings& settings) {
     settings_ = settings;
     stop_ = false;
     ready_ = 0;
+    try {
+        worker_ = std::thread(&PicturePrefetch::Decode, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the scene takes the direct calls.
+        return;
+    }
     started_ = true;
-    worker_ = std::thread(&PicturePrefetch::Decode, this);
 }
 
 void PicturePrefetch::Decode() {

@@ -32,6 +32,8 @@ int CSaver::RunLoop() {
         // inside the host's window.
         StopRendering();
     }
+    // The decoded pictures serve the first scene only; a scene made anew reads its files again.
+    pictures.Release();
     if (mode == ModeSaver) {
         BOOL previous = FALSE;
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
@@ -53,12 +55,9 @@ bool CSaver::StartRendering() {
     }
     MarkStartupStep("device");
     SetSceneProjection();
-    const bool made = scene.CreateScene(
-        g_device, instance, ReadSceneSettings(),
-        SceneTarget{backBufferWidth, backBufferHeight, g_nonPow2Conditional}, &pictures);
-    // The decoded pictures serve the first scene only; a scene made anew reads its files again.
-    pictures.Release();
-    return made;
+    return scene.CreateScene(g_device, instance, ReadSceneSettings(),
+                             SceneTarget{backBufferWidth, backBufferHeight, g_nonPow2Conditional},
+                             &pictures);
 }
 
 void CSaver::SetSceneProjection() {
