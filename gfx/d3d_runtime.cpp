@@ -21,9 +21,28 @@ bool SystemModulePath(const char* moduleName, char (&path)[MAX_PATH]) {
 
 } // namespace
 
-HMODULE LoadSystemModule(const char* moduleName) {
+// The search flags came with AddDllDirectory (Windows 8, and earlier systems with its update).
+DependencySearch AvailableDependencySearch() {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const bool searchFlags =
+        kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+    return searchFlags ? DependencySearch::SystemDirectoryOnly
+                       : DependencySearch::ModuleFolderFirst;
+}
+
+HMODULE LoadSystemModule(const char* moduleName, DependencySearch search) {
     char path[MAX_PATH];
-    return SystemModulePath(moduleName, path) ? LoadLibraryA(path) : nullptr;
+    if (!SystemModulePath(moduleName, path)) {
+        return nullptr;
+    }
+    const DWORD flags = search == DependencySearch::SystemDirectoryOnly
+                            ? LOAD_LIBRARY_SEARCH_SYSTEM32
+                            : LOAD_WITH_ALTERED_SEARCH_PATH;
+    return LoadLibraryExA(path, nullptr, flags);
+}
+
+HMODULE LoadSystemModule(const char* moduleName) {
+    return LoadSystemModule(moduleName, AvailableDependencySearch());
 }
 
 bool LoadDirect3DRuntime(const char* moduleName, Direct3DRuntime* runtime) {

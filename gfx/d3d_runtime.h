@@ -33,10 +33,22 @@ struct Direct3DRuntime {
     Direct3DCreate8Function create = nullptr;
 };
 
+// Where the imports of a module loaded from the system directory are looked for. A plain load by
+// full path still looks in the program's folder first, so a library left beside the saver (say,
+// in a downloads folder) would be taken for one the runtime imports.
+enum class DependencySearch {
+    SystemDirectoryOnly, // LOAD_LIBRARY_SEARCH_SYSTEM32
+    ModuleFolderFirst,   // LOAD_WITH_ALTERED_SEARCH_PATH: the module's folder, then the system's
+};
+
+// SystemDirectoryOnly where the system knows the search flags, else ModuleFolderFirst.
+DependencySearch AvailableDependencySearch();
+
 // Loads `moduleName` from the system directory, never from the program's folder or the search
-// path: a d3d8.dll left beside the saver (say, in a downloads folder) must not run in it.
-// Null when it is not there.
+// path: a d3d8.dll left beside the saver must not run in it, nor a library it imports. Null when
+// it is not there. The first form uses AvailableDependencySearch().
 HMODULE LoadSystemModule(const char* moduleName);
+HMODULE LoadSystemModule(const char* moduleName, DependencySearch search);
 
 // Loads `moduleName` from the system directory and looks up "Direct3DCreate8". False when
 // either is missing; a module without the entry stays loaded (the process ends soon after).

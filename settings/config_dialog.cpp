@@ -4,10 +4,12 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "resources/resource_ids.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 
 OpenFileChooserW g_openFileChooserW = GetOpenFileNameW;
 OpenFileChooserA g_openFileChooserA = GetOpenFileNameA;
@@ -17,6 +19,8 @@ namespace {
 
 // "BackFile" buffers: 260 characters (or bytes), terminator included.
 constexpr int kBackFileChars = 260;
+// Room for what can be typed into the resolution box and still name an entry, with some blanks.
+constexpr int kResolutionTextChars = 32;
 
 // The chooser gets the whole structure, with the three members added for Windows 2000: 88 bytes
 // in this 32-bit program.
@@ -99,8 +103,11 @@ void OnBackgroundClicked(HWND dialog, int clicked, int other) {
     ApplyBackFileRule(dialog);
 }
 
+// The box takes no more than the stored value can hold, so a typed or pasted path stops at the
+// limit where the user sees it rather than being cut when saved.
 void ShowBackFile(HWND dialog) {
     HWND edit = GetDlgItem(dialog, IDC_BACK_FILE);
+    SendMessageA(edit, EM_LIMITTEXT, kBackFileChars - 1, 0);
     if (g_usesWideText()) {
         wchar_t path[kBackFileChars] = {};
         ReadSettingStringW(L"Settings", L"BackFile", path, kBackFileChars);
@@ -112,17 +119,64 @@ void ShowBackFile(HWND dialog) {
     }
 }
 
+// Text set into the box by another program can pass its limit; a cut path would name some other
+// file, so the stored one is kept then.
 void SaveBackFile(HWND dialog) {
     HWND edit = GetDlgItem(dialog, IDC_BACK_FILE);
     if (g_usesWideText()) {
         wchar_t path[kBackFileChars] = {};
-        GetWindowTextW(edit, path, kBackFileChars);
+        if (GetWindowTextLengthW(edit) >= kBackFileChars) {
+            ReadSettingStringW(L"Settings", L"BackFile", path, kBackFileChars);
+        } else {
+            GetWindowTextW(edit, path, kBackFileChars);
+        }
         WriteSettingStringW(L"Settings", L"BackFile", path);
     } else {
         char path[kBackFileChars] = {};
-        GetWindowTextA(edit, path, kBackFileChars);
+        if (GetWindowTextLengthA(edit) >= kBackFileChars) {
+            ReadSettingString(kSettingsSection, "BackFile", path, kBackFileChars);
+        } else {
+            GetWindowTextA(edit, path, kBackFileChars);
+        }
         WriteSettingString(kSettingsSection, "BackFile", path);
     }
+}
+
+// The list entry that `typed` names, blanks and letter case aside; -1 when it names none.
+int ResolutionNamed(const char* typed) {
+    char compact[kResolutionTextChars] = {};
+    size_t length = 0;
+    for (const char* c = typed; *c != '\0'; ++c) {
+        if (*c == ' ' || *c == '\t') {
+            continue;
+        }
+        if (length + 1 == sizeof compact) {
+            return -1;
+        }
+        compact[length++] = static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+    for (int i = 0; i < kResolutionCount; ++i) {
+        if (strcmp(compact, kResolutionNames[i]) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The box is editable, and typing in it clears the selection: the typed text then counts when it
+// names an entry, and otherwise the stored value stays (saving no entry at all would switch a
+// "ChangeResolution" run to 640 x 480).
+int ChosenResolution(HWND dialog) {
+    HWND box = GetDlgItem(dialog, IDC_RESOLUTION);
+    const int selected = static_cast<int>(SendMessageA(box, CB_GETCURSEL, 0, 0));
+    if (selected >= 0) {
+        return selected;
+    }
+    char typed[kResolutionTextChars] = {};
+    const bool whole = GetWindowTextLengthA(box) < kResolutionTextChars;
+    const int named =
+        whole && GetWindowTextA(box, typed, kResolutionTextChars) > 0 ? ResolutionNamed(typed) : -1;
+    return named >= 0 ? named : ReadSettingInt(kSettingsSection, "Resolution", 0);
 }
 
 void CentreOnPrimaryScreen(HWND dialog) {
@@ -139,7 +193,7 @@ void FillControls(HWND dialog) {
     for (const char* name : kResolutionNames) {
         SendMessageA(resolution, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
-    // An index outside the list selects nothing; OK then saves -1, which reads as 640 x 480.
+    // An index outside the list selects nothing; OK then keeps it unless a listed size is typed.
     SendMessageA(resolution, CB_SETCURSEL,
                  static_cast<WPARAM>(ReadSettingInt(kSettingsSection, "Resolution", 0)), 0);
     SetChecked(dialog, IDC_USE_DESKTOP_SETTINGS, !ReadFlagSetting("ChangeResolution"));
@@ -169,9 +223,7 @@ void FillControls(HWND dialog) {
 }
 
 void SaveControls(HWND dialog) {
-    const int resolution =
-        static_cast<int>(SendDlgItemMessageA(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0));
-    WriteSettingInt(kSettingsSection, "Resolution", resolution);
+    WriteSettingInt(kSettingsSection, "Resolution", ChosenResolution(dialog));
     WriteSettingInt(kSettingsSection, "ChangeResolution",
                     IsChecked(dialog, IDC_USE_DESKTOP_SETTINGS) ? 0 : 1);
     for (const FlagControl& flag : kSavedFlags) {
@@ -261,6 +313,13 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         break;
     }
     return FALSE;
+}
+
+INT_PTR RunConfigDialogBox(DLGPROC procedure) {
+    if (g_usesWideText()) {
+        return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIG), nullptr, procedure, 0);
+    }
+    return DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, procedure, 0);
 }
 
 void InitConfigDialogControls() {

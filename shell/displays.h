@@ -1,5 +1,6 @@
 // The display output table: one record per display adapter entry, with its place on the virtual
-// desktop and the monitor that shows it. The full-screen windows are placed from it.
+// desktop and the monitor that shows it, the main display first. The full-screen windows are
+// placed from it.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,9 @@ struct DisplayApi {
 const DisplayApi& SystemDisplayApi();
 
 // Fills `table` (room for kMaxDisplayOutputs records) and returns how many records it filled.
-// Mirroring drivers take no record; a monitor or settings query that fails leaves that part of
-// the record empty rather than repeating the previous adapter's answer.
+// The main display comes first: the one the system flags as primary, else the display at the
+// desktop origin. The other displays that show the desktop follow in the system's order, then the
+// entries that show nothing, so these never keep a display out of the nine. Mirroring drivers
+// take no record; a monitor or settings query that fails leaves that part of the record empty
+// rather than repeating the previous adapter's answer.
 unsigned EnumerateDisplayOutputs(const DisplayApi& api, DisplayOutput* table);

@@ -11,7 +11,7 @@
 #include "scene/desktop_capture.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 #include "shell/startup_messages.h"
 
 CSaver* g_saver = nullptr;
@@ -75,7 +75,7 @@ INT_PTR CSaver::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 void CSaver::RunConfigDialog() {
     InitConfigDialogControls();
-    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, SaverDialogTrampoline, 0);
+    RunConfigDialogBox(SaverDialogTrampoline);
 }
 
 bool CSaver::Init(HINSTANCE moduleInstance) {

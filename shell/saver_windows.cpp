@@ -84,12 +84,12 @@ bool CSaver::CreateSaverWindows() {
     return mainWindow != nullptr;
 }
 
-// One popup on every display of the table that shows the desktop. The first window made is the
-// main one and covers the drawing size at (0, 0). Every other display's window, owned by the main
-// one, covers that display's own desktop rectangle. Only when the device switches the primary
-// display to the chosen resolution do the displays right of the primary move: the system keeps
-// them beside it, so they shift by as much as the primary narrows, and the nearest one starts at
-// the drawing width.
+// One popup on every display of the table that shows the desktop. The first window made, on the
+// table's first record (the main display), is the main one and covers the drawing size at (0, 0).
+// Every other display's window, owned by the main one, covers that display's own desktop rectangle.
+// Only when the device switches the primary display to the chosen resolution do the displays right
+// of the primary move: the system keeps them beside it, so they shift by as much as the primary
+// narrows, and the nearest one starts at the drawing width.
 bool CSaver::CreateFullScreenWindows() {
     mainWindow = nullptr;
     LONG primaryRight = 0;

@@ -1,7 +1,7 @@
 // The saver windows' message handler: what ends the saver, the refused system commands and the
 // static picture that a narrow preview shows.
 #include "resources/resource_ids.h"
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 #include "shell/saver.h"
 
 namespace {

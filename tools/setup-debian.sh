@@ -20,6 +20,9 @@ packages=(
   # running and driving the program
   wine wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   xvfb xauth x11-utils imagemagick
+  # two monitors for the end-to-end test: Xorg's dummy driver, and Wine's view of its outputs
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  libxrandr2:i386 libxinerama1:i386 libxrender1:i386
   # picture reader conformance: cjpeg and djpeg
   libjpeg-turbo-progs
 )

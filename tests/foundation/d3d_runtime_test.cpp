@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gfx/d3d_runtime.h"
 
@@ -42,6 +44,63 @@ TEST(Direct3DRuntime, IgnoresAModuleBesideTheProgram) {
     HMODULE planted = LoadLibraryA(QUENBREL_PLANTED_RUNTIME);
     ASSERT_NE(planted, nullptr) << "the planted module is not beside the test";
     FreeLibrary(planted);
+}
+
+// A module put in the system directory that imports a library by name, with the library both in
+// the system directory and planted beside the test program. The runtime's own imports are
+// reached this way, so the loader must bind them to the system's copy.
+class SystemModuleImports : public testing::Test {
+  protected:
+    static constexpr char kModule[] = "quenbrel_dependent.dll";
+    static constexpr char kDependency[] = QUENBREL_PLANTED_DEPENDENCY;
+
+    void SetUp() override {
+        ASSERT_GT(GetSystemDirectoryA(systemFolder, MAX_PATH), 0u);
+        for (const char* name : {kModule, kDependency}) {
+            const std::string from = std::string(QUENBREL_SYSTEM_COPIES) + "/" + name;
+            const std::string to = SystemPath(name);
+            ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE))
+                << "cannot copy " << from << " to " << to << ": error " << GetLastError();
+            placed.push_back(to);
+        }
+    }
+    void TearDown() override {
+        for (const std::string& path : placed) {
+            DeleteFileA(path.c_str());
+        }
+    }
+
+    std::string SystemPath(const char* name) const {
+        return std::string(systemFolder) + "\\" + name;
+    }
+
+    // Which copy of the library the loaded module is bound to: 1 the system's, 2 the planted one.
+    // The module is let go again, with its library, so that the next load binds afresh.
+    static int BoundCopy(HMODULE module) {
+        EXPECT_NE(module, nullptr) << "error " << GetLastError();
+        if (module == nullptr) {
+            return 0;
+        }
+        using OriginFunction = int(WINAPI*)();
+        const auto origin = gfx::FindRuntimeExport<OriginFunction>(module, "DependencyOrigin");
+        const int copy = origin != nullptr ? origin() : 0;
+        FreeLibrary(module);
+        EXPECT_EQ(GetModuleHandleA(kDependency), nullptr) << "the library stayed loaded";
+        return copy;
+    }
+
+    char systemFolder[MAX_PATH] = {};
+    std::vector<std::string> placed;
+};
+
+TEST_F(SystemModuleImports, BindToTheSystemsCopyNotOneBesideTheProgram) {
+    EXPECT_EQ(BoundCopy(gfx::LoadSystemModule(kModule)), 1);
+    EXPECT_EQ(BoundCopy(gfx::LoadSystemModule(kModule, gfx::DependencySearch::SystemDirectoryOnly)),
+              1);
+    EXPECT_EQ(BoundCopy(gfx::LoadSystemModule(kModule, gfx::DependencySearch::ModuleFolderFirst)),
+              1);
+    // A plain load by the same full path does take the planted copy: the trap is really set.
+    EXPECT_EQ(BoundCopy(LoadLibraryA(SystemPath(kModule).c_str())), 2);
 }
 
 TEST(Direct3DRuntime, LoadsFromTheSystemDirectory) {

@@ -1,6 +1,7 @@
 // BMP and bare DIB fixtures: palettes, 1/4/8/16/24/32-bit rows, bit fields, RLE8/RLE4, top-down
 // rows, and the broken or unsupported variants.
 #include "tests/readers/reader_test_support.h"
+#include "texture/readers/bmp_rows.h"
 #include "texture/readers/image_readers.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,68 @@ TEST(BmpReader, RunLengthCodes) {
         ASSERT_EQ(l.hr, S_OK) << c.what;
         EXPECT_EQ(Row(*l.image, 0), c.top) << c.what;
         EXPECT_EQ(Row(*l.image, l.image->height - 1), c.bottom) << c.what;
+    }
+}
+
+// Runs and absolute runs that pass the row's end, many of them and each as long as the format
+// allows: only the part inside the row is written, in the right nibble order, and the next row
+// starts at its own first pixel.
+TEST(BmpReader, RunsPastTheRowEndAreCutAndTheNextRowStartsClean) {
+    for (unsigned compression : {1u, 2u}) {
+        const bool nibbles = compression == 2;
+        ByteWriter codes;
+        codes.raw({2, 0x11}); // bottom row: two pixels of 1 (nibbles 1, 1)
+        codes.raw({0, 255}).fill(nibbles ? 128 : 256, 0x23); // absolute run of 255, cut after 3
+        for (int i = 0; i < 4000; ++i)
+            codes.raw({255, 0x45}); // runs that lie wholly past the row's end
+        codes.raw({0, 0});          // end of line
+        codes.raw({255, 0x67});     // top row: one run that fills it and overruns
+        codes.raw({0, 1});          // end of bitmap
+        ByteWriter w;
+        w.raw(DibHeader(5, 2, nibbles ? 4 : 8, compression, 2));
+        w.raw({0, 0, 0, 0, 255, 255, 255, 0}).raw(codes.bytes);
+        Loaded l = LoadPicture(WithFileHeader(w.bytes));
+        ASSERT_EQ(l.hr, S_OK) << "compression " << compression;
+        const std::vector<BYTE> bottom = nibbles ? std::vector<BYTE>{1, 1, 2, 3, 2}
+                                                 : std::vector<BYTE>{0x11, 0x11, 0x23, 0x23, 0x23};
+        const std::vector<BYTE> top = nibbles ? std::vector<BYTE>{6, 7, 6, 7, 6}
+                                              : std::vector<BYTE>{0x67, 0x67, 0x67, 0x67, 0x67};
+        EXPECT_EQ(Row(*l.image, 1), bottom) << "compression " << compression;
+        EXPECT_EQ(Row(*l.image, 0), top) << "compression " << compression;
+    }
+}
+
+// The rows a run is written to visit only the pixels inside the row: a run's claimed length costs
+// nothing past the row's end, so file size, not run length, bounds the work. The pixel source
+// counts the pixels it is asked for.
+TEST(BmpReader, RunsVisitOnlyThePixelsTheyWrite) {
+    struct VisitCase {
+        uint64_t x, row, count, visited;
+    };
+    const VisitCase cases[] = {
+        {0, 0, 3, 3},        // inside
+        {2, 0, 255, 2},      // cut at the row's end
+        {4, 1, 255, 0},      // starts at the row's end
+        {1000, 0, 255, 0},   // far past it
+        {0, 2, 255, 0},      // above the top row
+        {1, 1, 1u << 20, 3}, // a length no code can hold, cut all the same
+    };
+    for (const VisitCase& c : cases) {
+        BYTE bits[2 * 8] = {};
+        BmpIndexRows rows(bits, 8, 4, 2);
+        uint64_t visited = 0;
+        rows.PutRun(c.x, c.row, c.count, [&](uint64_t i) {
+            ++visited;
+            return static_cast<BYTE>(i + 1);
+        });
+        EXPECT_EQ(visited, c.visited) << c.x << "," << c.row << " count " << c.count;
+        // What was written lies in the run's row, from x on, and nowhere else.
+        for (UINT y = 0; y < 2; ++y) {
+            for (UINT x = 0; x < 8; ++x) {
+                const bool written = y == 1 - c.row && x >= c.x && x < c.x + c.visited;
+                EXPECT_EQ(bits[y * 8 + x], written ? x - c.x + 1 : 0) << x << "," << y;
+            }
+        }
     }
 }
 

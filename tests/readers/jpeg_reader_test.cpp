@@ -115,6 +115,28 @@ TEST(JpegReader, SizesAboveTheLimitAreRefusedBeforeDecoding) {
     EXPECT_FALSE(image.ownsBits());
 }
 
+// A progressive 4:4:4 colour file keeps six bytes of coefficients a pixel against the four of its
+// output: at 8192 x 8000 the output (250 MiB) is within the picture limit, the coefficients
+// (375 MiB) are not, and libjpeg's own memory cap refuses the file before it allocates them.
+TEST(JpegReader, CoefficientsAboveTheMemoryCapAreRefused) {
+    const Bytes small = EncodeJpeg(kWidth, kHeight, 3, Gradient(3), true, false);
+    const Bytes file = WithFrameSize(small, 8192, 8000);
+    ASSERT_TRUE(ImageSizeAllowed(8192, 8000, 1, 4));
+    SourceImage description;
+    description.wantPixels = false;
+    EXPECT_EQ(ReadJpeg(description, file.data(), file.size()), S_OK);
+    SourceImage image;
+    image.wantPixels = true;
+    EXPECT_EQ(ReadJpeg(image, file.data(), file.size()), E_FAIL);
+    EXPECT_FALSE(image.ownsBits());
+    // 4:2:0 needs three bytes of coefficients a pixel: the same frame decodes.
+    const Bytes subsampled =
+        WithFrameSize(EncodeJpeg(kWidth, kHeight, 3, Gradient(3), true), 2048, 2048);
+    SourceImage smaller;
+    smaller.wantPixels = true;
+    EXPECT_EQ(ReadJpeg(smaller, subsampled.data(), subsampled.size()), S_OK);
+}
+
 TEST(JpegReader, EveryCutFileIsRefused) {
     for (bool progressive : {false, true}) {
         const Bytes file = EncodeJpeg(kWidth, kHeight, 3, Gradient(3), progressive);
@@ -123,6 +145,33 @@ TEST(JpegReader, EveryCutFileIsRefused) {
             EXPECT_EQ(ReadJpeg(image, file.data(), size), E_FAIL)
                 << "progressive " << progressive << " cut at " << size;
         }
+    }
+}
+
+// Progressive files with many scans: up to 500 decode, past that the file is refused, so a small
+// file of empty scans over a large frame cannot keep libjpeg walking its blocks for minutes.
+TEST(JpegReader, ScanCountAboveTheLimitIsRefused) {
+    struct ScanCase {
+        unsigned side, scans;
+        HRESULT hr;
+    };
+    const ScanCase cases[] = {
+        {16, 1, S_OK},
+        {16, 500, S_OK},
+        {16, 501, E_FAIL},
+        {2048, 20000, E_FAIL},
+    };
+    for (const ScanCase& c : cases) {
+        const Bytes file = ProgressiveJpegOfEmptyScans(c.side, c.side, c.scans);
+        SourceImage image;
+        image.wantPixels = true;
+        EXPECT_EQ(ReadJpeg(image, file.data(), file.size()), c.hr) << c.scans << " scans";
+        if (c.hr != S_OK)
+            continue;
+        // No coefficient was ever sent: the picture is flat mid-grey.
+        ASSERT_EQ(image.format, D3DFMT_L8);
+        EXPECT_EQ(ByteAt(image, 0, 0), 128);
+        EXPECT_EQ(ByteAt(image, c.side - 1, c.side - 1), 128);
     }
 }
 

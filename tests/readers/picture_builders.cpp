@@ -110,6 +110,26 @@ Bytes EncodeJpeg(unsigned width, unsigned height, unsigned components, const Byt
     return result;
 }
 
+Bytes ProgressiveJpegOfEmptyScans(unsigned width, unsigned height, unsigned scans) {
+    ByteWriter w;
+    w.raw({0xFF, 0xD8});                   // start of image
+    w.raw({0xFF, 0xDB, 0x00, 0x43, 0x00}); // quantisation table 0, 8-bit entries,
+    w.fill(64, 1);                         // all ones
+    w.raw({0xFF, 0xC2, 0x00, 0x0B, 0x08}); // progressive frame, 8-bit samples,
+    w.u8(height >> 8).u8(height & 0xFF);   // height, big-endian
+    w.u8(width >> 8).u8(width & 0xFF);     // width, big-endian
+    w.raw({0x01, 0x01, 0x11, 0x00});       // one component: id 1, 1 x 1 sampling, table 0
+    w.raw({0xFF, 0xC4, 0x00, 0x14, 0x10}); // AC Huffman table 0: code counts by length,
+    w.raw({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // one code of one bit
+    w.u8(0x00);                                              // meaning end of block
+    // Each scan: coefficients 1 to 63 of component 1 with table 0, and no entropy data.
+    const Bytes scan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00};
+    for (unsigned i = 0; i < scans; ++i)
+        w.raw(scan);
+    w.raw({0xFF, 0xD9}); // end of image
+    return w.bytes;
+}
+
 namespace {
 
 void AppendPng(png_structp png, png_bytep data, png_size_t size) {

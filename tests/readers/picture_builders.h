@@ -56,6 +56,11 @@ Bytes DdsHeader(const DdsHeaderFields& fields);
 Bytes EncodeJpeg(unsigned width, unsigned height, unsigned components, const Bytes& samples,
                  bool progressive, bool subsample420 = true, unsigned restartRows = 0);
 
+// A grey progressive JPEG of the given size whose every scan is an empty AC scan: tables and a
+// frame header, then `scans` scans with no entropy data, so that a decoder walks every block of
+// the picture once per scan while the file stays a few bytes a scan.
+Bytes ProgressiveJpegOfEmptyScans(unsigned width, unsigned height, unsigned scans);
+
 // A PNG written by libpng from rows of the given colour type and bit depth (samples big-endian
 // as PNG stores them); optional palette (RGB triples), tRNS bytes and file gamma.
 struct PngDescription {

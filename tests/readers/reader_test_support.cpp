@@ -64,3 +64,18 @@ std::vector<ReaderFixture> ReaderFixtures() {
     list.push_back({"png palette interlaced", EncodePng(png), D3DXIFF_PNG});
     return list;
 }
+
+std::vector<ReaderFixture> HostilePictures() {
+    std::vector<ReaderFixture> list;
+    // A 64 x 64 frame followed by 600 empty scans: refused after 500 scans.
+    list.push_back({"jpeg of empty scans", ProgressiveJpegOfEmptyScans(64, 64, 600), D3DXIFF_JPG});
+    {
+        ByteWriter w; // RLE8 BMP, 1 x 1: 2000 runs of 255 that all pass the row's end
+        w.raw(DibHeader(1, 1, 8, 1, 2)).raw({0, 0, 0, 0, 255, 255, 255, 0});
+        for (int i = 0; i < 2000; ++i)
+            w.raw({255, 1});
+        w.raw({0, 1});
+        list.push_back({"bmp of overrunning runs", WithFileHeader(w.bytes), D3DXIFF_BMP});
+    }
+    return list;
+}

@@ -22,6 +22,12 @@ struct ReaderFixture {
 // One small valid file per reader family (the seeds of the fuzzer too).
 std::vector<ReaderFixture> ReaderFixtures();
 
+// Small files of the kinds crafted to cost a reader far more work than their size: each must be
+// refused or read in time proportional to its size and picture. They are fuzzer seeds as well,
+// so their pictures are small: the fuzzer keeps its pace on their mutations (the reader tests
+// try the large frames).
+std::vector<ReaderFixture> HostilePictures();
+
 // Load through SourceImage::Load (the bytes must outlive the result when pixels lie in place).
 Loaded LoadPicture(const Bytes& bytes, bool wantPixels = true);
 

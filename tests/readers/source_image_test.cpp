@@ -68,6 +68,22 @@ TEST(SourceImageLoad, EveryCutCopyIsRefused) {
     }
 }
 
+// The fuzzer's hostile seeds end as meant: the JPEG of empty scans is described but refused when
+// decoded; the BMP of overrunning runs is read, its one pixel from the first run.
+TEST(SourceImageLoad, HostilePicturesAreReadOrRefusedAsMeant) {
+    const std::vector<ReaderFixture> hostile = HostilePictures();
+    ASSERT_EQ(hostile.size(), 2u);
+    for (const ReaderFixture& f : hostile) {
+        Loaded described = LoadPicture(f.file, false);
+        ASSERT_EQ(described.hr, S_OK) << f.name;
+        EXPECT_EQ(described.info.ImageFileFormat, f.fileFormat) << f.name;
+    }
+    EXPECT_EQ(LoadPicture(hostile[0].file).hr, D3DXERR_INVALIDDATA);
+    Loaded runs = LoadPicture(hostile[1].file);
+    ASSERT_EQ(runs.hr, S_OK);
+    EXPECT_EQ(ByteAt(*runs.image, 0, 0), 1);
+}
+
 // Every byte of every fixture replaced by a few values: whatever the outcome, nothing is read
 // or written out of bounds (the sanitizers watch), and what loads stays within the limits.
 TEST(SourceImageLoad, CorruptedCopiesLoadOrFailCleanly) {
@@ -104,6 +120,54 @@ TEST(SourceImageLoad, EdgesUpToTheLimitAreRead) {
     EXPECT_FALSE(ImageSizeAllowed(16384, 4097, 1, 4));
     EXPECT_FALSE(ImageSizeAllowed(0, 1, 1, 1));
     EXPECT_FALSE(ImageSizeAllowed(1, 1, 16385, 1));
+}
+
+// A file at the edge limit and one a pixel past it, each holding every pixel byte it promises, so
+// that only the limit can refuse the second.
+struct EdgeCase {
+    const char* what;
+    Bytes (*make)(UINT side);
+};
+
+Bytes DdsOfSide(UINT width, UINT height, UINT depth) {
+    DdsHeaderFields f; // L8: one byte a pixel
+    f.width = width;
+    f.height = height;
+    f.depth = depth;
+    if (depth > 1)
+        f.flags |= 0x800000; // depth field valid
+    f.pixelFlags = 0x20000;
+    f.bitCount = 8;
+    f.masks[0] = 0xFF;
+    f.masks[1] = f.masks[2] = f.masks[3] = 0;
+    return ByteWriter().raw(DdsHeader(f)).fill(size_t{width} * height * depth, 0x33).bytes;
+}
+
+Bytes TgaOfSide(UINT width, UINT height) {
+    return ByteWriter()
+        .raw(TgaHeader(0, 0, 3, 0, 0, 0, width, height, 8, 0)) // grey, 8 bits
+        .fill(size_t{width} * height, 0x44)
+        .bytes;
+}
+
+TEST(SourceImageLoad, EdgeLimitRefusesFilesThatHoldAllTheirPixels) {
+    const EdgeCase cases[] = {
+        {"DDS width", [](UINT side) { return DdsOfSide(side, 1, 1); }},
+        {"DDS height", [](UINT side) { return DdsOfSide(1, side, 1); }},
+        {"DDS depth", [](UINT side) { return DdsOfSide(1, 1, side); }},
+        {"TGA width", [](UINT side) { return TgaOfSide(side, 1); }},
+        {"TGA height", [](UINT side) { return TgaOfSide(1, side); }},
+    };
+    for (const EdgeCase& c : cases) {
+        for (bool wantPixels : {true, false}) {
+            Loaded atLimit = LoadPicture(c.make(kMaxImageEdge), wantPixels);
+            ASSERT_EQ(atLimit.hr, S_OK) << c.what;
+            EXPECT_EQ(atLimit.info.Width * atLimit.info.Height * atLimit.info.Depth, kMaxImageEdge)
+                << c.what;
+            EXPECT_EQ(LoadPicture(c.make(kMaxImageEdge + 1), wantPixels).hr, D3DXERR_INVALIDDATA)
+                << c.what;
+        }
+    }
 }
 
 struct StandardCase {

@@ -17,7 +17,7 @@
 #include "resources/resource_ids.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_store.h"
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 #include "tests/settings/stored_settings.h"
 
 namespace {
@@ -131,10 +131,28 @@ class ConfigDialog : public testing::Test {
         }
     }
 
-    // A modeless dialog from the program's own resource, hidden, after WM_INITDIALOG.
+    // What the registry holds after storing `settings` (ASCII texts) and `file` as "BackFile".
+    static std::map<std::wstring, StoredValue> StoredAs(const Settings& settings,
+                                                        const std::wstring& file = L"") {
+        std::map<std::wstring, StoredValue> values;
+        for (const auto& setting : settings) {
+            const std::string& text = setting.second;
+            values[std::wstring(setting.first, setting.first + strlen(setting.first))] =
+                StoredValue{REG_SZ, std::wstring(text.begin(), text.end())};
+        }
+        if (!file.empty()) {
+            values[L"BackFile"] = StoredValue{REG_SZ, file};
+        }
+        return values;
+    }
+
+    // A modeless dialog from the program's own resource, hidden, after WM_INITDIALOG; Unicode
+    // where settings text is, as the program shows it.
     HWND Open() {
-        dialog =
-            CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, ConfigDialogProc, 0);
+        dialog = g_usesWideText() ? CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_CONFIG),
+                                                       nullptr, ConfigDialogProc, 0)
+                                  : CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG),
+                                                       nullptr, ConfigDialogProc, 0);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -193,8 +211,8 @@ TEST_P(ConfigDialogOpens, ShowsTheStoredSettings) {
     EXPECT_EQ(SliderRanges(dialog), "3-12,5-20,2-10,1-7");
     EXPECT_EQ(SliderPositions(dialog), c.positions);
     EXPECT_EQ(ControlText(dialog, IDC_BACK_FILE), c.shownFile);
-    // Opening writes nothing.
-    EXPECT_EQ(ReadStoredSettings().size(), c.stored.size() + (c.storedFile.empty() ? 0 : 1));
+    // Opening writes nothing: every stored value is still what it was, and none was added.
+    EXPECT_EQ(ReadStoredSettings(), StoredAs(c.stored, c.storedFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,7 +349,7 @@ TEST_P(ConfigDialogClicks, ApplyTheEnablingRules) {
     }
     EXPECT_EQ(CheckStates(dialog), c.checks);
     EXPECT_EQ(EnabledStates(dialog), c.enabled);
-    EXPECT_EQ(ReadStoredSettings().size(), c.stored.size()) << "a click wrote to the registry";
+    EXPECT_EQ(ReadStoredSettings(), StoredAs(c.stored)) << "a click wrote to the registry";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -419,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"out_of_range_values_as_shown",
                  {{"Count", "30"}, {"Resolution", "7"}, {"Size", "abc"}, {"ExitOnMouse", "5"}},
                  nullptr,
-                 {{L"Resolution", L"-1"}, {L"ExitOnMouse", L"1"}}},
+                 {{L"Resolution", L"7"}, {L"ExitOnMouse", L"1"}}},
         SaveCase{"every_control_changed",
                  {},
                  [](HWND dialog) {
@@ -458,21 +476,104 @@ INSTANTIATE_TEST_SUITE_P(
                      SendDlgItemMessageA(dialog, IDC_USE_DEFAULT, BM_CLICK, 0, 0);
                  },
                  {{L"UseDefault", L"1"}, {L"BackFile", L"D:\\sky.png"}}},
+        // No entry selected and no size typed: the stored value stays.
         SaveCase{"no_resolution_selected",
                  {{"Resolution", "3"}},
                  [](HWND dialog) {
                      SendDlgItemMessageA(dialog, IDC_RESOLUTION, CB_SETCURSEL,
                                          static_cast<WPARAM>(-1), 0);
                  },
-                 {{L"Resolution", L"-1"}}},
-        // A file name longer than a path may be is cut to 259 characters.
-        SaveCase{"file_name_cut",
+                 {{L"Resolution", L"3"}}},
+        // A file name longer than the value can hold, set by another program past the box's
+        // limit, is not cut into the name of some other file: the stored one stays.
+        SaveCase{"file_name_too_long_keeps_the_stored_one",
+                 {{"BackFile", "D:\\sky.png"}},
+                 [](HWND dialog) {
+                     SetDlgItemTextW(dialog, IDC_BACK_FILE, std::wstring(300, L'q').c_str());
+                 },
+                 {{L"BackFile", L"D:\\sky.png"}}},
+        SaveCase{"file_name_too_long_without_a_stored_one",
                  {},
                  [](HWND dialog) {
                      SetDlgItemTextW(dialog, IDC_BACK_FILE, std::wstring(300, L'q').c_str());
                  },
-                 {{L"BackFile", std::wstring(259, L'q')}}}),
+                 {}}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+// Keystrokes as a user types them into an edit box: each character, then nothing more.
+void Type(HWND edit, const std::wstring& text) {
+    for (wchar_t c : text) {
+        SendMessageW(edit, WM_CHAR, c, 1);
+    }
+}
+
+// The resolution box's own edit field, where typing goes.
+HWND ResolutionEdit(HWND dialog) {
+    return FindWindowExA(GetDlgItem(dialog, IDC_RESOLUTION), nullptr, "Edit", nullptr);
+}
+
+// A size typed into the resolution box (its text selected first and typed over), and what OK
+// saves for "Resolution".
+struct TypeCase {
+    const char* name;
+    Settings stored;
+    std::wstring typed; // a backspace clears the selected text
+    const wchar_t* saved;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConfigDialogTypedResolution : public ConfigDialog,
+                                    public testing::WithParamInterface<TypeCase> {};
+
+TEST_P(ConfigDialogTypedResolution, SavesTheEntryTheTextNamesOrKeepsTheStoredOne) {
+    const TypeCase& c = GetParam();
+    Store(c.stored);
+    ASSERT_NE(Open(), nullptr);
+    Click(IDC_USE_DESKTOP_SETTINGS);
+    HWND edit = ResolutionEdit(dialog);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, c.typed);
+    // Typing leaves the list without a selection, as it does for a user.
+    ASSERT_EQ(Selection(dialog), -1);
+    ShowAndClick(IDC_CONFIG_OK);
+    const std::map<std::wstring, StoredValue> stored = ReadStoredSettings();
+    EXPECT_EQ(stored.at(L"Resolution"), (StoredValue{REG_SZ, c.saved}));
+    EXPECT_EQ(stored.at(L"ChangeResolution"), (StoredValue{REG_SZ, L"1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ConfigDialogTypedResolution,
+    testing::Values(TypeCase{"listed_size", {}, L"1280x1024", L"3"},
+                    TypeCase{
+                        "listed_size_over_a_stored_one", {{"Resolution", "1"}}, L"1600x1200", L"4"},
+                    TypeCase{"blanks_and_capitals", {{"Resolution", "4"}}, L" 800 X 600 ", L"1"},
+                    TypeCase{"unlisted_size", {{"Resolution", "4"}}, L"1280x1000", L"4"},
+                    TypeCase{"unlisted_size_nothing_stored", {}, L"1920x1080", L"0"},
+                    TypeCase{"text_cleared", {{"Resolution", "2"}}, L"\b", L"2"},
+                    TypeCase{"listed_size_with_more", {{"Resolution", "2"}}, L"640x4800", L"2"},
+                    TypeCase{"listed_size_then_long_text",
+                             {{"Resolution", "2"}},
+                             L"1280x1024" + std::wstring(40, L' ') + L"z",
+                             L"2"}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
+
+// Typing or pasting stops at what the value can hold (259 characters), where the user sees it.
+TEST_F(ConfigDialog, TheFileBoxTakesNoMoreThanTheValueHolds) {
+    ASSERT_NE(Open(), nullptr);
+    HWND edit = GetDlgItem(dialog, IDC_BACK_FILE);
+    Type(edit, std::wstring(300, L'q'));
+    EXPECT_EQ(GetWindowTextLengthW(edit), 259);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    const std::wstring pasted = L"C:\\" + std::wstring(290, L'p');
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+    EXPECT_EQ(ControlText(dialog, IDC_BACK_FILE), pasted.substr(0, 259));
+    ShowAndClick(IDC_CONFIG_OK);
+    EXPECT_EQ(ReadStoredSettings()[L"BackFile"], (StoredValue{REG_SZ, pasted.substr(0, 259)}));
+}
 
 // The dialog run modally, as the saver runs it, and ended by one posted user action.
 using Action = void (*)(HWND dialog);
@@ -508,8 +609,7 @@ TEST_P(ConfigDialogEnds, WithItsCodeAndWritesOnlyOnOk) {
     const EndCase& c = GetParam();
     Store({{"Count", "30"}});
     g_action = c.action;
-    const INT_PTR code =
-        DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, DrivenDialog, 0);
+    const INT_PTR code = RunConfigDialogBox(DrivenDialog);
     EXPECT_EQ(code, c.endCode);
     const std::map<std::wstring, StoredValue> stored = ReadStoredSettings();
     if (c.writes) {
@@ -542,6 +642,46 @@ INSTANTIATE_TEST_SUITE_P(
                             [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
                             IDCANCEL, false}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// What the modal dialog was made of, seen from inside it as it opened.
+struct Windows {
+    bool dialogUnicode = false;
+    bool fileBoxUnicode = false;
+};
+Windows g_windows;
+
+bool NotWideText() {
+    return false;
+}
+
+// On the NT family the file box must hold characters outside the 8-bit code page from the first
+// keystroke to the registry: the controls of an 8-bit dialog are 8-bit windows there, and an
+// 8-bit edit control keeps its text in the code page and loses them. Wine's edit controls keep
+// UTF-16 and call themselves Unicode whatever the dialog, so the dialog's own kind tells.
+TEST_F(ConfigDialog, ModalDialogIsUnicodeWhereSettingsTextIs) {
+    g_action = [](HWND dialog) {
+        HWND edit = GetDlgItem(dialog, IDC_BACK_FILE);
+        g_windows = Windows{IsWindowUnicode(dialog) != FALSE, IsWindowUnicode(edit) != FALSE};
+        // Posted, so that the keys arrive after the dialog has filled its controls.
+        for (wchar_t c : kWidePath) {
+            PostMessageW(edit, WM_CHAR, c, 1);
+        }
+        PostMessageA(GetDlgItem(dialog, IDC_CONFIG_OK), BM_CLICK, 0, 0);
+    };
+    ASSERT_TRUE(SettingsUseWideText()) << "the tests run on an NT system";
+    g_windows = Windows{};
+    EXPECT_EQ(RunConfigDialogBox(DrivenDialog), IDC_CONFIG_OK);
+    EXPECT_TRUE(g_windows.dialogUnicode);
+    EXPECT_TRUE(g_windows.fileBoxUnicode);
+    EXPECT_EQ(ReadStoredSettings()[L"BackFile"], (StoredValue{REG_SZ, kWidePath}));
+
+    // Systems outside the NT family get an 8-bit dialog, matching their 8-bit value.
+    DeleteStoredSettings();
+    g_usesWideText = NotWideText;
+    g_windows = Windows{true, true};
+    EXPECT_EQ(RunConfigDialogBox(DrivenDialog), IDC_CONFIG_OK);
+    EXPECT_FALSE(g_windows.dialogUnicode);
+}
 
 TEST_F(ConfigDialog, HomePageOpensTheProductsAddressAndStaysOpen) {
     ASSERT_NE(Open(), nullptr);
@@ -658,10 +798,6 @@ TEST_F(ConfigDialogBrowse, ACancelledChooserChangesNothing) {
     EXPECT_EQ(ControlText(dialog, IDC_BACK_FILE), L"C:\\old.jpg");
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(SettingsKeyExists());
-}
-
-bool NotWideText() {
-    return false;
 }
 
 // Systems outside the NT family keep "BackFile" and the chooser in 8-bit text.

@@ -207,6 +207,41 @@ TEST_F(DialogEndToEnd, OkSavesTheUsersChangesAndTheNextRunGoesByThem) {
     EXPECT_TRUE(SaverEndsOnMouseMoves()) << "the saved \"Exit on mouse move\" was not used";
 }
 
+// A size typed into the resolution box (which leaves the list without a selection) is saved as
+// the entry it names, and a stored path outside every 8-bit code page comes back whole through
+// the program's file box, a Unicode window.
+TEST_F(DialogEndToEnd, ATypedSizeAndAWidePathReachTheRegistry) {
+    const std::wstring path = L"C:\\Bilder\\\x03B1\x03C6\x03C1\x03CC\x03C2-\x65E5\x672C.jpg";
+    StoreSettingW(L"BackFile", path);
+    StoreSetting("Resolution", "1");
+    SaverProcess saver(kProgram, "/c");
+    HWND dialog = WaitForShownWindow(saver, kDialogTitle);
+    ASSERT_NE(dialog, nullptr);
+    HWND fileBox = GetDlgItem(dialog, IDC_BACK_FILE);
+    // A Unicode dialog, whose controls are Unicode windows too (Wine's edit controls are so in
+    // any dialog, so the dialog tells).
+    EXPECT_TRUE(IsWindowUnicode(dialog));
+    EXPECT_TRUE(IsWindowUnicode(fileBox));
+    EXPECT_EQ(ControlText(fileBox), path);
+
+    SendDlgItemMessageA(dialog, IDC_USE_DESKTOP_SETTINGS, BM_CLICK, 0, 0);
+    HWND typed = FindEdit(GetDlgItem(dialog, IDC_RESOLUTION));
+    ASSERT_NE(typed, nullptr);
+    SendMessageW(typed, EM_SETSEL, 0, -1);
+    for (wchar_t c : std::wstring(L"1280x1024")) {
+        SendMessageW(typed, WM_CHAR, c, 1);
+    }
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0), CB_ERR);
+    PressButton(dialog, IDC_CONFIG_OK);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(saver.WaitForExit(kPromptMs, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    std::map<std::wstring, StoredValue> stored = ReadStoredSettings();
+    EXPECT_EQ(stored[L"Resolution"], (StoredValue{REG_SZ, L"3"}));
+    EXPECT_EQ(stored[L"ChangeResolution"], (StoredValue{REG_SZ, L"1"}));
+    EXPECT_EQ(stored[L"BackFile"], (StoredValue{REG_SZ, path}));
+}
+
 // "Browse" opens the system's file chooser over the dialog; the file picked there lands in the
 // file box, and the dialog lives on until the user leaves it.
 TEST_F(DialogEndToEnd, BrowsePutsTheChosenFileIntoTheFileBox) {

@@ -1,5 +1,5 @@
 // The display output table filled from scripted machines: what each adapter entry records, which
-// entries are skipped, and the limit of nine records.
+// entries are skipped, the main display first, and the limit of nine records.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +91,56 @@ TEST(EnumerateDisplays, KeepsTheFirstNineOfTenAdapters) {
     ASSERT_EQ(filled.count, 9u);
     EXPECT_STREQ(filled.table[8].adapterDescription, "A8");
     ExpectRect(filled.table[8].desktopRect, 6400, 0, 7200, 600);
+}
+
+// A user who made the second monitor the main one: the system lists the primary second, and
+// the other display lies left of and above it.
+TEST(EnumerateDisplays, PutsThePrimaryFirstWhereverTheSystemListsIt) {
+    const Filled filled = Enumerate({
+        {"Left", "Monitor L", kAttached, true, {-1280, -300, 0, 724}},
+        {"Primary", "Monitor P", kPrimary, true, {0, 0, 1920, 1080}},
+        {"Right", "Monitor R", kAttached, true, {1920, 0, 3200, 1024}},
+    });
+    ASSERT_EQ(filled.count, 3u);
+    EXPECT_STREQ(filled.table[0].adapterDescription, "Primary");
+    ExpectRect(filled.table[0].desktopRect, 0, 0, 1920, 1080);
+    EXPECT_EQ(filled.table[0].monitor, ScriptedMonitor(1));
+    EXPECT_STREQ(filled.table[1].adapterDescription, "Left");
+    ExpectRect(filled.table[1].desktopRect, -1280, -300, 0, 724);
+    EXPECT_EQ(filled.table[1].monitor, ScriptedMonitor(0));
+    EXPECT_STREQ(filled.table[2].adapterDescription, "Right");
+}
+
+// A driver that flags no primary: the display at the desktop origin is the main one.
+TEST(EnumerateDisplays, WithoutAPrimaryFlagTakesTheDisplayAtTheOriginFirst) {
+    const Filled filled = Enumerate({
+        {"Spare", "Monitor S", 0, true, {0, 0, 800, 600}},
+        {"Above", "Monitor A", kAttached, true, {0, -768, 1024, 0}},
+        {"Origin", "Monitor O", kAttached, true, {0, 0, 1024, 768}},
+    });
+    ASSERT_EQ(filled.count, 3u);
+    EXPECT_STREQ(filled.table[0].adapterDescription, "Origin");
+    EXPECT_STREQ(filled.table[1].adapterDescription, "Above");
+    EXPECT_STREQ(filled.table[2].adapterDescription, "Spare");
+    EXPECT_EQ(filled.table[2].monitor, nullptr);
+}
+
+// Entries that show nothing never keep a display out of the nine records.
+TEST(EnumerateDisplays, RecordsDisplaysBeforeEntriesThatShowNothing) {
+    std::vector<ScriptedAdapter> machine = {{"Primary", "M", kPrimary, true, {0, 0, 1024, 768}}};
+    for (int i = 0; i < 8; ++i) {
+        machine.push_back({"Spare", "M", 0, true, {0, 0, 640, 480}});
+    }
+    machine.push_back({"Tenth", "M", kAttached, true, {1024, 0, 1824, 600}});
+    const Filled filled = Enumerate(machine);
+    ASSERT_EQ(filled.count, 9u);
+    EXPECT_STREQ(filled.table[0].adapterDescription, "Primary");
+    EXPECT_STREQ(filled.table[1].adapterDescription, "Tenth");
+    EXPECT_EQ(filled.table[1].monitor, ScriptedMonitor(9));
+    for (unsigned i = 2; i < 9; ++i) {
+        EXPECT_STREQ(filled.table[i].adapterDescription, "Spare") << i;
+        EXPECT_EQ(filled.table[i].monitor, nullptr) << i;
+    }
 }
 
 TEST(EnumerateDisplays, CutsDescriptionsThatFillTheirWholeField) {

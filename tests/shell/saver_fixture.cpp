@@ -2,7 +2,7 @@
 #include "tests/shell/saver_fixture.h"
 
 #include "settings/settings_store.h"
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 
 std::vector<std::string> SaverFixture::openedLinks;
 

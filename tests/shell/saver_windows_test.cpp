@@ -15,7 +15,7 @@ struct PlacementCase {
     std::vector<ScriptedAdapter> machine;
     int changeResolution;
     int resolution;
-    std::vector<Placement> windows; // on the displays in table order; screen size is -1 x -1
+    std::vector<Placement> windows; // main first, then in table order; screen size is -1 x -1
 };
 
 // Failure messages name the case rather than dump its bytes.
@@ -138,6 +138,37 @@ INSTANTIATE_TEST_SUITE_P(
                        {5024, 0, 800, 600},
                        {5824, 0, 800, 600},
                        {6624, 0, 800, 600}}},
+        // The primary listed second, with a display left of and above it: the main window goes
+        // to the primary, the other display gets its own.
+        PlacementCase{"primary listed second",
+                      {{"B", "M", kAttached, true, {-1280, -300, 0, 724}},
+                       {"A", "M", kPrimary, true, kPrimary1024}},
+                      0,
+                      0,
+                      {{0, 0, -1, -1}, {-1280, -300, 1280, 1024}}},
+        PlacementCase{"primary listed second with change resolution",
+                      {{"C", "M", kAttached, true, {1024, 0, 1824, 600}},
+                       {"A", "M", kPrimary, true, kPrimary1024},
+                       {"B", "M", kAttached, true, {-1280, -300, 0, 724}}},
+                      1,
+                      1,
+                      {{0, 0, 800, 600}, {800, 0, 800, 600}, {-1280, -300, 1280, 1024}}},
+        // Entries off the desktop do not count toward the nine: a display listed tenth still
+        // gets its window.
+        PlacementCase{"display listed after eight entries off the desktop",
+                      {{"A", "M", kPrimary, true, kPrimary1024},
+                       {"S1", "M", 0, true, kPrimary1024},
+                       {"S2", "M", 0, true, kPrimary1024},
+                       {"S3", "M", 0, true, kPrimary1024},
+                       {"S4", "M", 0, true, kPrimary1024},
+                       {"S5", "M", 0, true, kPrimary1024},
+                       {"S6", "M", 0, true, kPrimary1024},
+                       {"S7", "M", 0, true, kPrimary1024},
+                       {"S8", "M", 0, true, kPrimary1024},
+                       {"B", "M", kAttached, true, {1024, 0, 1824, 600}}},
+                      0,
+                      0,
+                      {{0, 0, -1, -1}, {1024, 0, 800, 600}}},
         // The chosen resolution only counts when "ChangeResolution" is set.
         PlacementCase{"change resolution to 1024x768",
                       {{"A", "M", kPrimary, true, kPrimary1024},

@@ -2,7 +2,7 @@
 // system commands and power notices end which mode, and the static picture of a narrow preview.
 #include <pbt.h>
 
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 #include "tests/shell/saver_fixture.h"
 
 namespace {

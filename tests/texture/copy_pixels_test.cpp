@@ -85,6 +85,13 @@ const PathCase kPathCases[] = {
      CopyPath::Box2D},
     {"BOX 4x4 to 3x3", D3DFMT_A8R8G8B8, 4, 4, 1, D3DFMT_A8R8G8B8, 3, 3, 1, kBox, 0, E_FAIL,
      CopyPath::NotCopied},
+    // Half of 5 rounded up is not half: only rounding down is a box reduction.
+    {"BOX 5x5 to 3x3", D3DFMT_A8R8G8B8, 5, 5, 1, D3DFMT_A8R8G8B8, 3, 3, 1, kBox, 0, E_FAIL,
+     CopyPath::NotCopied},
+    {"BOX 5x4 to 3x2", D3DFMT_A8R8G8B8, 5, 4, 1, D3DFMT_A8R8G8B8, 3, 2, 1, kBox, 0, E_FAIL,
+     CopyPath::NotCopied},
+    {"BOX 4x4x5 to 2x2x3", D3DFMT_A8R8G8B8, 4, 4, 5, D3DFMT_A8R8G8B8, 2, 2, 3, kBox, 0, E_FAIL,
+     CopyPath::NotCopied},
     {"BOX 4x4x4 to 2x2x2", D3DFMT_A8R8G8B8, 4, 4, 4, D3DFMT_A8R8G8B8, 2, 2, 2, kBox, 0, S_OK,
      CopyPath::Box3D},
     {"BOX 4x4x4 to 2x2x3", D3DFMT_A8R8G8B8, 4, 4, 4, D3DFMT_A8R8G8B8, 2, 2, 3, kBox, 0, E_FAIL,
@@ -326,6 +333,146 @@ TEST(CopyPixels, BoxReductions) {
               StoredArgb(Mean({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]})));
 }
 
+// Destination slice k, row j, pixel i of a POINT copy takes source (k·sz >> 16, j·sy >> 16,
+// i·sx >> 16) with steps of source size × 65536 / destination size, here on volumes of several
+// slices, shrinking and growing.
+TEST(CopyPixels, PointSamplesVolumesSliceBySlice) {
+    struct VolumeCase {
+        UINT sw, sh, sd, dw, dh, dd;
+    };
+    const VolumeCase cases[] = {{3, 2, 5, 2, 2, 3}, {2, 3, 2, 3, 2, 5}, {4, 4, 7, 4, 4, 2}};
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << "x" << c.sd << " -> " << c.dw
+                                        << "x" << c.dh << "x" << c.dd);
+        TestPicture source(D3DFMT_A8R8G8B8, 4, c.sw, c.sh, c.sd);
+        source.SetPixels(RandomPixels(size_t(c.sw) * c.sh * c.sd, 21));
+        TestPicture dest(D3DFMT_A8R8G8B8, 4, c.dw, c.dh, c.dd);
+        CopyPath path;
+        ASSERT_EQ(CopyPixels(dest.View(), source.View(), kPoint, &path), S_OK);
+        EXPECT_EQ(path, CopyPath::Point);
+        const uint32_t sx = c.sw * 65536 / c.dw, sy = c.sh * 65536 / c.dh, sz = c.sd * 65536 / c.dd;
+        for (UINT k = 0; k < c.dd; ++k) {
+            for (UINT j = 0; j < c.dh; ++j) {
+                for (UINT i = 0; i < c.dw; ++i) {
+                    EXPECT_EQ(dest.Pixel(i, j, k),
+                              source.Pixel(i * sx >> 16, j * sy >> 16, k * sz >> 16))
+                        << i << "," << j << "," << k;
+                }
+            }
+        }
+    }
+}
+
+// The two source cells and weights of destination index i on one axis, in double precision
+// from the definition: x = i × s − 0.5 with s = m / n rounded to single precision; a cell
+// outside the source wraps round, or with the axis's mirror flag is held at the edge.
+struct LinearTap {
+    UINT cell[2];
+    double weight[2];
+};
+
+LinearTap ReferenceTap(UINT m, UINT n, UINT i, bool mirror) {
+    const double s = double(float(m) / float(n));
+    const double x = i * s - 0.5;
+    const double k0 = std::floor(x);
+    const double f = x - k0;
+    LinearTap tap;
+    const long long cells[2] = {static_cast<long long>(k0), static_cast<long long>(k0) + 1};
+    for (int t = 0; t < 2; ++t) {
+        long long c = cells[t];
+        if (c < 0) {
+            c = mirror ? 0 : m - 1;
+        } else if (c >= static_cast<long long>(m)) {
+            c = mirror ? m - 1 : 0;
+        }
+        tap.cell[t] = UINT(c);
+    }
+    tap.weight[0] = 1.0 - f;
+    tap.weight[1] = f;
+    return tap;
+}
+
+// LINEAR copies of 16-bit channels (so 8-bit steps do not blur the comparison) against the
+// double-precision blend of the two (or four, or eight) nearest source pixels, with each
+// axis's mirror flag on and off by itself.
+void ExpectLinearMatchesReference(UINT sw, UINT sh, UINT sd, UINT dw, UINT dh, UINT dd,
+                                  DWORD mirror, uint32_t seed) {
+    SCOPED_TRACE(testing::Message() << sw << "x" << sh << "x" << sd << " -> " << dw << "x" << dh
+                                    << "x" << dd << " mirror " << std::hex << mirror);
+    TestPicture source(FMT_A16R16G16B16, 8, sw, sh, sd);
+    std::mt19937 random(seed);
+    for (BYTE& b : source.bytes) {
+        b = BYTE(random());
+    }
+    TestPicture dest(FMT_A16R16G16B16, 8, dw, dh, dd);
+    CopyPath path;
+    ASSERT_EQ(CopyPixels(dest.View(), source.View(), kLinear | mirror, &path), S_OK);
+    ASSERT_EQ(path, sd == 1 && dd == 1 ? CopyPath::Linear2D : CopyPath::Linear3D);
+    // Every source pixel as doubles.
+    std::unique_ptr<FormatCodec> reader = CreateFormatCodec(source.View());
+    std::vector<FloatPixel> pixels(size_t(sw) * sh * sd);
+    for (UINT z = 0; z < sd; ++z) {
+        for (UINT y = 0; y < sh; ++y) {
+            reader->ReadRow(y, z, &pixels[(size_t(z) * sh + y) * sw]);
+        }
+    }
+    std::unique_ptr<FormatCodec> result = CreateFormatCodec(dest.View());
+    std::vector<FloatPixel> out(dw);
+    double worst = 0;
+    for (UINT k = 0; k < dd; ++k) {
+        const LinearTap tz = ReferenceTap(sd, dd, k, (mirror & 0x40000) != 0);
+        for (UINT j = 0; j < dh; ++j) {
+            const LinearTap ty = ReferenceTap(sh, dh, j, (mirror & 0x20000) != 0);
+            result->ReadRow(j, k, out.data());
+            for (UINT i = 0; i < dw; ++i) {
+                const LinearTap tx = ReferenceTap(sw, dw, i, (mirror & 0x10000) != 0);
+                double want[4] = {0, 0, 0, 0};
+                for (int c = 0; c < (sd == 1 && dd == 1 ? 1 : 2); ++c) {
+                    const double wz = sd == 1 && dd == 1 ? 1.0 : tz.weight[c];
+                    const UINT z = sd == 1 && dd == 1 ? 0 : tz.cell[c];
+                    for (int b = 0; b < 2; ++b) {
+                        for (int a = 0; a < 2; ++a) {
+                            const double w = wz * ty.weight[b] * tx.weight[a];
+                            const FloatPixel& p =
+                                pixels[(size_t(z) * sh + ty.cell[b]) * sw + tx.cell[a]];
+                            want[0] += w * p.r;
+                            want[1] += w * p.g;
+                            want[2] += w * p.b;
+                            want[3] += w * p.a;
+                        }
+                    }
+                }
+                const float got[4] = {out[i].r, out[i].g, out[i].b, out[i].a};
+                for (int ch = 0; ch < 4; ++ch) {
+                    const double expected = std::min(1.0, std::max(0.0, want[ch]));
+                    worst = std::max(worst, std::fabs(got[ch] - expected));
+                    ASSERT_NEAR(got[ch], expected, 1.5 / 65535)
+                        << "pixel " << i << "," << j << "," << k << " channel " << ch;
+                }
+            }
+        }
+    }
+    EXPECT_LT(worst, 1.5 / 65535);
+}
+
+TEST(CopyPixels, LinearMatchesADoublePrecisionReference) {
+    constexpr DWORD kMirrorV = 0x20000, kMirrorW = 0x40000;
+    // Two-dimensional: growing (every axis reaches past its first cell at index 0), shrinking,
+    // and a scale that single precision does not hold exactly; each mirror flag alone.
+    const DWORD flags2D[] = {0, kMirrorU, kMirrorV, kMirrorU | kMirrorV};
+    uint32_t seed = 100;
+    for (DWORD mirror : flags2D) {
+        ExpectLinearMatchesReference(5, 3, 1, 8, 7, 1, mirror, ++seed);
+        ExpectLinearMatchesReference(9, 8, 1, 4, 3, 1, mirror, ++seed);
+        ExpectLinearMatchesReference(3, 7, 1, 7, 3, 1, mirror, ++seed);
+    }
+    const DWORD flags3D[] = {0, kMirrorU, kMirrorV, kMirrorW, kMirror};
+    for (DWORD mirror : flags3D) {
+        ExpectLinearMatchesReference(3, 4, 3, 5, 3, 6, mirror, ++seed);
+        ExpectLinearMatchesReference(6, 5, 7, 3, 4, 2, mirror, ++seed);
+    }
+}
+
 TEST(CopyPixels, LinearTwoToFourWrapsUnlessMirrored) {
     TestPicture line(D3DFMT_A8R8G8B8, 4, 2, 1);
     line.SetPixels({0xFF000000, 0xFFFFFFFF});
@@ -417,6 +564,13 @@ TEST(CopyTriangle, MatchesADirectGatherOfTheWeights) {
     ExpectTriangleMatchesGather(33, 1, 1, 64, 2, 1, kTriangle, 5);
     ExpectTriangleMatchesGather(4, 3, 5, 2, 5, 3, kTriangle | kMirror, 6);
     ExpectTriangleMatchesGather(4, 3, 5, 2, 5, 3, kTriangle, 7);
+    // Each mirror flag on its own axis, the others wrapping.
+    uint32_t seed = 8;
+    for (DWORD mirror : {0x10000u, 0x20000u, 0x40000u}) {
+        ExpectTriangleMatchesGather(7, 5, 1, 3, 9, 1, kTriangle | mirror, seed++);
+        ExpectTriangleMatchesGather(4, 3, 5, 2, 5, 3, kTriangle | mirror, seed++);
+        ExpectTriangleMatchesGather(3, 6, 4, 6, 2, 7, kTriangle | mirror, seed++);
+    }
 }
 
 TEST(CopyTriangle, HoldsOnlyTheRowsStillReceiving) {

@@ -128,6 +128,32 @@ TEST(FilterTexture, OtherFiltersMakeEveryLevelFromTheSourceLevel) {
     texture->Release();
 }
 
+// POINT cascades on sides that are not powers of two: each level samples the level above it in
+// 16.16 steps. On a 10-wide texture the levels are 10, 5, 2, 1 wide, and level 2's second pixel
+// is level 1's third (level 0's fifth, x = 4); sampled from level 0 directly it would be x = 5.
+TEST(FilterTexture, PointCascadeOnSidesThatAreNotPowersOfTwo) {
+    standin::Device device;
+    standin::Texture* texture = MakeTexture(device, 10, 6, 0, 8);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_FILTER_POINT), S_OK);
+    for (UINT l = 1; l < 4; ++l) {
+        standin::PixelStore& above = texture->Level(l - 1)->Store();
+        standin::PixelStore& level = texture->Level(l)->Store();
+        const UINT sx = above.Width() * 65536 / level.Width();
+        const UINT sy = above.Height() * 65536 / level.Height();
+        for (UINT y = 0; y < level.Height(); ++y) {
+            for (UINT x = 0; x < level.Width(); ++x) {
+                EXPECT_EQ(level.Pixel(x, y), above.Pixel(x * sx >> 16, y * sy >> 16))
+                    << "level " << l << " pixel " << x << "," << y;
+            }
+        }
+    }
+    standin::PixelStore& top = texture->Level(0)->Store();
+    ASSERT_NE(top.Pixel(4, 0), top.Pixel(5, 0));
+    EXPECT_EQ(texture->Level(2)->Store().Pixel(1, 0), top.Pixel(4, 0));
+    texture->Release();
+}
+
 TEST(FilterTexture, AFailureMidwayKeepsTheLevelsWritten) {
     standin::Device device;
     standin::Texture* texture = MakeTexture(device, 8, 8, 4, 7);

@@ -1,6 +1,7 @@
 // BMP files and bare device-independent bitmaps (bitmap resources): palettes, bit fields,
 // RLE8/RLE4 and top-down rows. The file header's pixel offset is not used: rows are located from
 // the information header, as bitmap resources require.
+#include "texture/readers/bmp_rows.h"
 #include "texture/readers/byte_cursor.h"
 #include "texture/readers/image_readers.h"
 
@@ -86,31 +87,10 @@ HRESULT ChooseFormat(const DibHeader& header, D3DFORMAT* format) {
     return E_FAIL;
 }
 
-// One row of the output: `pixels` bytes wide (one byte per pixel for the palette sizes).
-class RowWriter {
-  public:
-    RowWriter(BYTE* bits, UINT rowPitch, UINT width, UINT height)
-        : bits_(bits), rowPitch_(rowPitch), width_(width), height_(height) {}
-
-    // Writes one palette index at (x, row counted from the bottom); positions outside the image
-    // are dropped.
-    void Put(uint64_t x, uint64_t rowFromBottom, BYTE value) {
-        if (x >= width_ || rowFromBottom >= height_)
-            return;
-        bits_[(height_ - 1 - rowFromBottom) * uint64_t{rowPitch_} + x] = value;
-    }
-
-  private:
-    BYTE* bits_;
-    UINT rowPitch_;
-    UINT width_;
-    UINT height_;
-};
-
 // RLE8 (nibbles false) or RLE4 (nibbles true) into a zeroed index buffer. Runs past the end of a
 // row are cut at the row's end; a delta or line end past the top stops decoding. Data that ends
 // before the image is finished (no end-of-bitmap code, a cut run) refuses the file.
-HRESULT DecodeRle(ByteCursor& in, RowWriter& out, UINT height, bool nibbles) {
+HRESULT DecodeRle(ByteCursor& in, BmpIndexRows& out, UINT height, bool nibbles) {
     uint64_t x = 0;
     uint64_t row = 0;
     while (row < height) {
@@ -119,10 +99,9 @@ HRESULT DecodeRle(ByteCursor& in, RowWriter& out, UINT height, bool nibbles) {
         if (in.failed())
             return E_FAIL;
         if (count > 0) {
-            for (UINT i = 0; i < count; ++i) {
-                const BYTE pixel = nibbles ? ((i & 1) ? (value & 0xF) : (value >> 4)) : value;
-                out.Put(x + i, row, pixel);
-            }
+            out.PutRun(x, row, count, [&](uint64_t i) -> BYTE {
+                return nibbles ? ((i & 1) ? (value & 0xF) : (value >> 4)) : value;
+            });
             x += count;
             continue;
         }
@@ -147,11 +126,9 @@ HRESULT DecodeRle(ByteCursor& in, RowWriter& out, UINT height, bool nibbles) {
             const BYTE* run = in.bytes(dataBytes + (dataBytes & 1));
             if (run == nullptr)
                 return E_FAIL;
-            for (UINT i = 0; i < value; ++i) {
-                const BYTE pixel =
-                    nibbles ? ((i & 1) ? (run[i / 2] & 0xF) : (run[i / 2] >> 4)) : run[i];
-                out.Put(x + i, row, pixel);
-            }
+            out.PutRun(x, row, value, [&](uint64_t i) -> BYTE {
+                return nibbles ? ((i & 1) ? (run[i / 2] & 0xF) : (run[i / 2] >> 4)) : run[i];
+            });
             x += value;
             break;
         }
@@ -280,7 +257,7 @@ HRESULT ReadDib(SourceImage& image, const BYTE* bytes, size_t size) {
     if (out == nullptr)
         return E_OUTOFMEMORY;
     if (!uncompressed) {
-        RowWriter writer(out, static_cast<UINT>(rowPitch), image.width, image.height);
+        BmpIndexRows writer(out, static_cast<UINT>(rowPitch), image.width, image.height);
         return DecodeRle(in, writer, image.height, header.compression == kBiRle4);
     }
     for (uint64_t r = 0; r < height; ++r) {

@@ -19,6 +19,12 @@
 
 namespace {
 
+// A progressive file may hold any number of scans, and libjpeg walks every block of the picture
+// once per scan, even an empty one: a small file with a large frame and tens of thousands of
+// empty scans would decode for minutes. Real encoders write a few dozen scans at most; this is
+// the limit libjpeg-turbo's own tools apply when asked to.
+constexpr int kMaxScans = 500;
+
 struct ErrorHooks {
     jpeg_error_mgr standard;
     std::jmp_buf jump;
@@ -31,6 +37,12 @@ void OnError(j_common_ptr cinfo) {
 void OnMessage(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, text);
+}
+
+// Called by libjpeg at least once per scan while it absorbs a multi-scan file.
+void OnProgress(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        ERREXIT(cinfo, JERR_BAD_PROGRESSION);
 }
 
 void OnInit(j_decompress_ptr) {}
@@ -124,6 +136,8 @@ HRESULT Decode(jpeg_decompress_struct* cinfo, SourceImage& image, const BYTE* by
 HRESULT ReadJpeg(SourceImage& image, const BYTE* bytes, size_t size) {
     jpeg_decompress_struct cinfo;
     ErrorHooks hooks;
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = OnProgress;
     // Destroying is safe from any point once the memory manager pointer starts out null.
     std::memset(&cinfo, 0, sizeof(cinfo));
     cinfo.err = jpeg_std_error(&hooks.standard);
@@ -134,6 +148,7 @@ HRESULT ReadJpeg(SourceImage& image, const BYTE* bytes, size_t size) {
         return E_FAIL;
     }
     jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+    cinfo.progress = &progress;
     const HRESULT hr = Decode(&cinfo, image, bytes, size);
     jpeg_destroy_decompress(&cinfo);
     return hr;

@@ -20,11 +20,11 @@ INVITATION = "Press the space bar to visit"
 
 def home_page_address(source_root):
     """The address the saver opens, as a reader would type it: no scheme, no final slash."""
-    with open(os.path.join(source_root, "links", "open_link.h"), encoding="utf-8") as f:
+    with open(os.path.join(source_root, "gfx", "open_link.h"), encoding="utf-8") as f:
         text = f.read()
     found = re.search(r'kHomePageAddress\[\]\s*=\s*"([^"]+)"', text)
     if found is None:
-        raise SystemExit("caption: no kHomePageAddress in links/open_link.h")
+        raise SystemExit("caption: no kHomePageAddress in gfx/open_link.h")
     address = re.sub(r"^[a-z]+://", "", found.group(1))
     return address.rstrip("/")
 

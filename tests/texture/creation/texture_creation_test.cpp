@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -228,6 +229,85 @@ TEST(TextureCreation, MissingLevelsContinueFromTheLastFileLevel) {
             EXPECT_EQ(store.Pixel(store.Width() - 1, store.Height() - 1), kGreen)
                 << "level " << level;
         }
+    }
+}
+
+// A patterned picture per level, different on every level.
+DWORD LevelPattern(UINT level, UINT x, UINT y) {
+    uint32_t h = (level * 131u + y) * 2654435761u ^ (x * 40503u + 7u);
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return 0xFF000000 | (h & 0xFFFFFF);
+}
+
+// The levels below a 16 x 16 texture's level `from`, made as the loader is meant to make them:
+// by D3DXFilterTexture from that level for the cascading mip filters (POINT, BOX), or each
+// resampled straight from that level with the level-0 filter for the others.
+void ExpectedLevels(standin::Texture* expected, UINT from, DWORD mipFilter, DWORD filter) {
+    standin::PixelStore& source = expected->Level(from)->Store();
+    const DWORD kind = mipFilter & 0xFF;
+    if (kind == D3DX_FILTER_POINT || kind == D3DX_FILTER_BOX) {
+        ASSERT_EQ(D3DXFilterTexture(expected, nullptr, from, mipFilter), S_OK);
+        return;
+    }
+    const RECT whole = {0, 0, LONG(source.Width()), LONG(source.Height())};
+    for (UINT level = from + 1; level < expected->GetLevelCount(); ++level) {
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(expected->Level(level), nullptr, nullptr, source.Bits(),
+                                            D3DFMT_A8R8G8B8, source.RowPitch(), nullptr, &whole,
+                                            filter, 0),
+                  S_OK);
+    }
+}
+
+// With levels whose pictures differ, generating the missing levels from the file's last level
+// and regenerating them from level 0 give different pixels: the loader must do the first.
+TEST(TextureCreation, MissingLevelsAreMadeFromTheLastFileLevelsPicture) {
+    const Bytes file = fixtures::MakeDdsArgb(
+        16, 16, 2, 1, [](UINT, UINT level, UINT x, UINT y) { return LevelPattern(level, x, y); });
+    const DWORD mipFilters[] = {D3DX_FILTER_POINT, D3DX_FILTER_BOX, D3DX_FILTER_LINEAR,
+                                D3DX_FILTER_TRIANGLE, kDef};
+    for (DWORD mipFilter : mipFilters) {
+        SCOPED_TRACE(mipFilter);
+        CreationDevice device;
+        Request r;
+        r.mipFilter = mipFilter;
+        r.filter = D3DX_FILTER_TRIANGLE;
+        Held<IDirect3DTexture8> made;
+        ASSERT_EQ(Create(&device, file, r, &made.texture), S_OK);
+        ASSERT_EQ(made.texture->GetLevelCount(), 5u);
+        const DWORD resolvedMip = mipFilter == kDef ? D3DX_FILTER_BOX : mipFilter;
+        IDirect3DTexture8* e = nullptr;
+        IDirect3DTexture8* w = nullptr;
+        ASSERT_EQ(device.CreateTexture(16, 16, 5, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &e), S_OK);
+        ASSERT_EQ(device.CreateTexture(16, 16, 5, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &w), S_OK);
+        Held<IDirect3DTexture8> heldExpected{e}, heldWrong{w};
+        auto* expected = static_cast<standin::Texture*>(e);
+        auto* wrong = static_cast<standin::Texture*>(w);
+        for (UINT level = 0; level < 2; ++level) {
+            standin::PixelStore& store = expected->Level(level)->Store();
+            for (UINT y = 0; y < store.Height(); ++y) {
+                for (UINT x = 0; x < store.Width(); ++x) {
+                    store.SetPixel(x, y, LevelPattern(level, x, y));
+                    wrong->Level(level)->Store().SetPixel(x, y, LevelPattern(level, x, y));
+                }
+            }
+        }
+        ExpectedLevels(expected, 1, resolvedMip, r.filter);
+        ExpectedLevels(wrong, 0, resolvedMip, r.filter);
+        for (UINT level = 0; level < 5; ++level) {
+            standin::PixelStore& got = LevelStore(made.texture, level);
+            standin::PixelStore& want = expected->Level(level)->Store();
+            for (UINT y = 0; y < got.Height(); ++y) {
+                for (UINT x = 0; x < got.Width(); ++x) {
+                    ASSERT_EQ(got.Pixel(x, y), want.Pixel(x, y))
+                        << "level " << level << " pixel " << x << "," << y;
+                }
+            }
+        }
+        // The pictures are such that the other way would show.
+        const standin::PixelStore& other = wrong->Level(2)->Store();
+        EXPECT_NE(std::memcmp(other.Bits(), expected->Level(2)->Store().Bits(), other.Size()), 0);
     }
 }
 

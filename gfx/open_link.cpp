@@ -1,5 +1,5 @@
 // Opening web and mail addresses through the shell.
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 
 #include <shellapi.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "links/open_link.h"
+#include "gfx/open_link.h"
 
 namespace {
 
