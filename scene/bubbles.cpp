@@ -1,8 +1,11 @@
-// Bubble records and motion. Every product is rounded to float as it is stored, so the 32-bit
-// build (x87) gives the same values as the native one.
+// Bubble records and motion. Every product and sum is rounded to float as it is stored (Single:
+// a store through memory), so the 32-bit build (x87, whatever its precision control) gives the
+// same values as the native one.
 #include "scene/bubbles.h"
 
 #include <cmath>
+
+#include "texture/copy/single_precision.h"
 
 namespace {
 
@@ -14,33 +17,28 @@ float RandomAmplitude(const BubbleSettings& settings, SmoothRandom& random) {
     if (!settings.randomAmp) {
         return settings.amplitude;
     }
-    const float amplitude = random.Next() * 6.0f;
-    return amplitude;
+    return Single(random.Next() * 6.0f);
 }
 
 float RandomSpeed(const BubbleSettings& settings, SmoothRandom& random) {
     if (!settings.randomSpeed) {
         return settings.speed;
     }
-    const float scaled = random.Next() * 0.8f;
-    const float speed = scaled + 0.2f;
-    return speed;
+    const float scaled = Single(random.Next() * 0.8f);
+    return Single(scaled + 0.2f);
 }
 
 // The values a respawn draws again, in their drawing order; `y` is drawn by the caller.
 void DrawSwayAndSpeed(Bubble& bubble, const BubbleSettings& settings, SmoothRandom& random) {
-    const float timeOffset = random.Next() * 20.0f;
-    bubble.timeOffset = timeOffset;
-    const float phase = random.Next() * kPhaseWrap;
-    bubble.phase = phase;
+    bubble.timeOffset = Single(random.Next() * 20.0f);
+    bubble.phase = Single(random.Next() * kPhaseWrap);
     bubble.amplitude = RandomAmplitude(settings, random);
     bubble.speed = RandomSpeed(settings, random);
 }
 
 float CentredX(SmoothRandom& random) {
-    const float scaled = random.Next() * 100.0f;
-    const float x = scaled - 50.0f;
-    return x;
+    const float scaled = Single(random.Next() * 100.0f);
+    return Single(scaled - 50.0f);
 }
 
 } // namespace
@@ -48,8 +46,7 @@ float CentredX(SmoothRandom& random) {
 BubbleSettings DeriveBubbleSettings(const BubbleSettingNumbers& numbers) {
     BubbleSettings settings;
     settings.amplitude = static_cast<float>(numbers.amplitude - 1);
-    const float speed = static_cast<float>(numbers.speed) / 10.0f;
-    settings.speed = speed;
+    settings.speed = Single(static_cast<float>(numbers.speed) / 10.0f);
     settings.count = numbers.count;
     settings.radius = static_cast<float>(numbers.size);
     settings.randomAmp = numbers.randomAmp;
@@ -62,9 +59,8 @@ void FillInitialBubbles(const BubbleSettings& settings, SmoothRandom& random,
                         Bubble (&bubbles)[kBubbleSlots]) {
     for (Bubble& bubble : bubbles) {
         bubble.x = CentredX(random);
-        const float scaledY = random.Next() * 100.0f;
-        const float y = scaledY - 50.0f;
-        bubble.y = y;
+        const float scaledY = Single(random.Next() * 100.0f);
+        bubble.y = Single(scaledY - 50.0f);
         DrawSwayAndSpeed(bubble, settings, random);
         bubble.phaseStep = kPhaseStep;
     }
@@ -74,31 +70,27 @@ float NextMeshRadius(const BubbleSettings& settings, SmoothRandom& random) {
     if (!settings.randomSize) {
         return settings.radius;
     }
-    const float scaled = random.Next() * 9.0f;
-    const float radius = scaled + 3.0f;
-    return radius;
+    const float scaled = Single(random.Next() * 9.0f);
+    return Single(scaled + 3.0f);
 }
 
 float SwayX(const Bubble& bubble) {
-    const float sway = bubble.amplitude * std::sin(bubble.phase);
-    const float x = bubble.x + sway;
-    return x;
+    const float sway = Single(bubble.amplitude * std::sin(bubble.phase));
+    return Single(bubble.x + sway);
 }
 
 void AdvancePhase(Bubble& bubble) {
-    const float phase = bubble.phase + bubble.phaseStep;
-    bubble.phase = phase > kPhaseWrap ? phase - kPhaseWrap : phase;
+    const float phase = Single(bubble.phase + bubble.phaseStep);
+    bubble.phase = phase > kPhaseWrap ? Single(phase - kPhaseWrap) : phase;
 }
 
 void RiseAndRespawn(Bubble& bubble, const BubbleSettings& settings, SmoothRandom& random) {
-    const float y = bubble.y + bubble.speed;
-    bubble.y = y;
+    bubble.y = Single(bubble.y + bubble.speed);
     if (!(bubble.y > kRespawnHeight)) {
         return;
     }
     bubble.x = CentredX(random);
-    const float scaledY = random.Next() * 5.0f;
-    const float respawnY = scaledY - 65.0f;
-    bubble.y = respawnY;
+    const float scaledY = Single(random.Next() * 5.0f);
+    bubble.y = Single(scaledY - 65.0f);
     DrawSwayAndSpeed(bubble, settings, random);
 }

@@ -89,6 +89,19 @@ void WriteCaptureHeaders(const CaptureLayout& layout, uint8_t (&headers)[kBmpHea
     Put32(headers + 46, layout.colours);
 }
 
+void ColourTableFromPalette(const uint8_t* palette, uint32_t count,
+                            uint8_t (&table)[4 * kMaxColourTable]) {
+    std::memset(table, 0, sizeof table);
+    const uint32_t entries = count < kMaxColourTable ? count : kMaxColourTable;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* from = palette + 4 * i;
+        uint8_t* to = table + 4 * i;
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+    }
+}
+
 bool IsFlatPicture(const CaptureLayout& layout, const uint8_t* pixels, const uint8_t* table) {
     const uint32_t first = PixelColour(layout, pixels, 0, table);
     for (uint32_t y = 0; y < layout.height; ++y) {

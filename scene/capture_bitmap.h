@@ -28,6 +28,12 @@ bool DescribeCapture(int width, int height, int bitsPerPixel, uint32_t colours,
 // Both headers, little-endian, as they start the file.
 void WriteCaptureHeaders(const CaptureLayout& layout, uint8_t (&headers)[kBmpHeadersSize]);
 
+// The section's colour table for an indexed display, from the display's palette: `palette` holds
+// `count` entries of red, green, blue and flags (as the system gives them), `table` receives
+// kMaxColourTable entries of blue, green, red, 0; entries beyond `count` are black.
+void ColourTableFromPalette(const uint8_t* palette, uint32_t count,
+                            uint8_t (&table)[4 * kMaxColourTable]);
+
 // True when every pixel of the bottom-up rows holds the same colour (a blank or single-colour
 // desktop). Padding bytes and the unused byte of 32-bit pixels are not compared; with a colour
 // table, equal table colours count as equal. `pixels` holds layout.imageSize bytes and `table`

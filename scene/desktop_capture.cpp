@@ -1,7 +1,7 @@
 // The desktop capture: screen to DIB section to BMP file, with GDI and the file functions.
 #include "scene/desktop_capture.h"
 
-#include <vector>
+#include <cstring>
 
 #include "scene/capture_bitmap.h"
 #include "settings/setting_ranges.h"
@@ -19,7 +19,7 @@ struct SectionFormat {
     RGBQUAD colours[kMaxColourTable];
 };
 
-// Owns the display context, the memory context and the section for one capture.
+// Owns the memory context and the section for one capture.
 class CaptureObjects {
   public:
     ~CaptureObjects() {
@@ -32,16 +32,37 @@ class CaptureObjects {
         if (memory != nullptr) {
             DeleteDC(memory);
         }
-        if (display != nullptr) {
-            DeleteDC(display);
-        }
     }
-    HDC display = nullptr;
     HDC memory = nullptr;
     HBITMAP section = nullptr;
     HGDIOBJ previous = nullptr;
     void* bits = nullptr;
 };
+
+// The display context of the whole screen, released on every way out.
+class DisplayContext {
+  public:
+    DisplayContext() : dc(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)) {}
+    ~DisplayContext() {
+        if (dc != nullptr) {
+            DeleteDC(dc);
+        }
+    }
+    DisplayContext(const DisplayContext&) = delete;
+    DisplayContext& operator=(const DisplayContext&) = delete;
+    const HDC dc;
+};
+
+// The colours an indexed display shows: its system palette, or, on a display without palette
+// support, the system's default colours.
+uint32_t DisplayPalette(HDC display, PALETTEENTRY (&entries)[kMaxColourTable]) {
+    UINT count = GetSystemPaletteEntries(display, 0, kMaxColourTable, entries);
+    if (count == 0) {
+        count = GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0,
+                                  kMaxColourTable, entries);
+    }
+    return count;
+}
 
 // The temporary folder's unique name (the system creates the empty file), or the fixed path.
 void ChooseCapturePath(wchar_t (&path)[kCapturePathChars]) {
@@ -61,20 +82,28 @@ bool WriteAll(HANDLE file, const void* data, DWORD size) {
 
 bool CaptureDesktop(wchar_t (&path)[kCapturePathChars]) {
     g_captureFlat = false;
-    CaptureObjects objects;
-    objects.display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    if (objects.display == nullptr) {
+    DisplayContext display;
+    if (display.dc == nullptr) {
         return false;
     }
-    const int width = GetDeviceCaps(objects.display, HORZRES);
-    const int height = GetDeviceCaps(objects.display, VERTRES);
-    const int bits = GetDeviceCaps(objects.display, BITSPIXEL);
+    const int width = GetDeviceCaps(display.dc, HORZRES);
+    const int height = GetDeviceCaps(display.dc, VERTRES);
+    const int bits = GetDeviceCaps(display.dc, BITSPIXEL);
+    PALETTEENTRY palette[kMaxColourTable] = {};
+    const uint32_t paletteSize = bits <= 8 ? DisplayPalette(display.dc, palette) : 0;
+    return CaptureDeviceContext(display.dc, width, height, bits, palette, paletteSize, path);
+}
+
+bool CaptureDeviceContext(HDC source, int width, int height, int bits, const PALETTEENTRY* palette,
+                          uint32_t paletteSize, wchar_t (&path)[kCapturePathChars]) {
+    g_captureFlat = false;
     const uint32_t tableSize = bits <= 8 ? kMaxColourTable : 0;
     CaptureLayout layout;
     if (!DescribeCapture(width, height, bits, tableSize, &layout)) {
         return false;
     }
-    objects.memory = CreateCompatibleDC(objects.display);
+    CaptureObjects objects;
+    objects.memory = CreateCompatibleDC(source);
     if (objects.memory == nullptr) {
         return false;
     }
@@ -87,7 +116,14 @@ bool CaptureDesktop(wchar_t (&path)[kCapturePathChars]) {
     format.header.biCompression = BI_RGB;
     format.header.biClrUsed = tableSize;
     format.header.biClrImportant = tableSize;
-    objects.section = CreateDIBSection(objects.display, reinterpret_cast<BITMAPINFO*>(&format),
+    if (tableSize > 0) {
+        // A zeroed table would make the copy map every colour to black.
+        uint8_t table[4 * kMaxColourTable];
+        ColourTableFromPalette(reinterpret_cast<const uint8_t*>(palette), paletteSize, table);
+        static_assert(sizeof table == sizeof format.colours, "one RGBQUAD per table entry");
+        std::memcpy(format.colours, table, sizeof table);
+    }
+    objects.section = CreateDIBSection(source, reinterpret_cast<BITMAPINFO*>(&format),
                                        DIB_RGB_COLORS, &objects.bits, nullptr, 0);
     if (objects.section == nullptr || objects.bits == nullptr) {
         return false;
@@ -97,7 +133,7 @@ bool CaptureDesktop(wchar_t (&path)[kCapturePathChars]) {
         objects.previous = nullptr;
         return false;
     }
-    BitBlt(objects.memory, 0, 0, width, height, objects.display, 0, 0, SRCCOPY);
+    BitBlt(objects.memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
     GdiFlush();
 
     RGBQUAD table[kMaxColourTable] = {};

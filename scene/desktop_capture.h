@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 constexpr int kCapturePathChars = 260;
 
 // The path of the capture file; empty while there is none.
@@ -17,6 +19,14 @@ extern bool g_captureFlat;
 // Copies the primary display into a bottom-up BMP in the temporary folder (or the fixed fallback
 // path) and puts the file's path into `path`. False when nothing usable was written.
 bool CaptureDesktop(wchar_t (&path)[kCapturePathChars]);
+
+// The capture of `source`'s rectangle (0, 0, width, height) at `bitsPerPixel`, written as
+// CaptureDesktop writes the screen (the same flat rule, path and file). At 8 bits or fewer the
+// section's colour table is `palette` (`paletteSize` entries), so the copy keeps the colours;
+// CaptureDesktop passes the display's own palette.
+bool CaptureDeviceContext(HDC source, int width, int height, int bitsPerPixel,
+                          const PALETTEENTRY* palette, uint32_t paletteSize,
+                          wchar_t (&path)[kCapturePathChars]);
 
 // Whether a run with these settings will show the desktop picture: only the modes that draw a
 // scene, with "UseDesktop" set and "UseDefault" clear.

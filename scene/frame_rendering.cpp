@@ -8,6 +8,7 @@
 #include "scene/bubble_scene.h"
 #include "scene/frame_schedule.h"
 #include "scene/startup_timing.h"
+#include "texture/copy/single_precision.h"
 
 namespace {
 
@@ -95,7 +96,11 @@ FrameResult BubbleScene::RenderFrame(IDirect3DDevice8* device, ID3DXMatrixStack*
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
 
-    const float seconds = static_cast<float>(nowMs * 0.001);
+    // The waves follow the time since the run began: an unsigned difference, so the counter's
+    // wrap after 49.7 days does no harm, taken modulo the waves' common period, so the seconds
+    // keep their precision in a float however long the machine or the saver has been running.
+    const DWORD waveMs = (nowMs - startTime) % kWavePeriodMs;
+    const float seconds = Single(static_cast<float>(waveMs * 0.001));
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, &view, &projection);
     for (int k = 0; k < objects.bubbleSettings.count && k < kBubbleSlots; ++k) {

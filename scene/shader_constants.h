@@ -2,6 +2,8 @@
 // transposed transforms and the per-bubble clock. Platform-free; the device upload is elsewhere.
 #pragma once
 
+#include <cstdint>
+
 #include "math/d3dx_math.h"
 
 constexpr int kVertexConstantRegisters = 22; // c0 ... c21; c9 and c17 are not read
@@ -26,3 +28,7 @@ void SetBubbleConstants(const D3DXMATRIX& placement, const D3DXMATRIX& viewProje
 constexpr int kTransformRegister = 4;  // c4 ... c7
 constexpr int kWaveClockRegister = 16; // c16
 constexpr int kWorldRegister = 18;     // c18 ... c21
+
+// Every wave speed of c13 (0.6, 0.7, 1.2 and 1.4 turns a second) makes whole turns in this time,
+// so the surface waves repeat after it and the wave clock may be taken modulo it.
+constexpr uint32_t kWavePeriodMs = 10000;

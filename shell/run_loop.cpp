@@ -2,8 +2,6 @@
 // idle pass gives the processor away for 30 ms and then draws exactly one frame.
 #include <windows.h>
 
-#include <mmsystem.h>
-
 #include "math/matrix_stack.h"
 #include "scene/scene_clock.h"
 #include "scene/scene_settings.h"

@@ -6,12 +6,17 @@
 # then it takes a screenshot after QUENBREL_RUN_SECONDS (default 10) seconds into
 # build/windows/run-screenshot.png and ends the program.
 # Wine prefix: build/windows/run-prefix, or QUENBREL_WINEPREFIX; ~/.wine is never used by accident.
+# It is not the test command's prefix, which each test run makes anew and plants stand-in runtimes
+# in: settings chosen here stay, and no test leftover reaches the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# Wine maps file names through the locale's character set: names outside ASCII need UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-bash tools/setup-debian.sh >/dev/null
+bash tools/setup-debian.sh
 cmake --preset windows >/dev/null
+echo "run: building Quenbrel.scr"
 cmake --build --preset windows --target Quenbrel >/dev/null
 
 program="$root/build/windows/Quenbrel.scr"
@@ -21,8 +26,22 @@ args=("$@")
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "run: Quenbrel.scr ${args[*]} on display $DISPLAY, Wine prefix $prefix"
-  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  exec wine "$program" "${args[@]}"
+  # As tools/with-wine-env.sh does: no installers or menu builder, caches in the build tree, and
+  # Wine's server folder in a temporary folder of this run, removed at the end.
+  run_tmp=$(mktemp -d)
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export XDG_CACHE_HOME="$root/build/windows/cache" TMPDIR="$run_tmp"
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f \
+      >/dev/null 2>&1 || true
+  fi
+  status=0
+  wine "$program" "${args[@]}" || status=$?
+  wineserver -w || true
+  rm -rf "$run_tmp"
+  exit "$status"
 fi
 
 seconds=${QUENBREL_RUN_SECONDS:-10}

@@ -86,14 +86,43 @@ if ! has_deb_src; then
   need_update=1
 fi
 
+# Installs packages and prints a line at each tenth of the download and of the installation, from
+# apt's machine-readable status; apt's and dpkg's own output goes to a log shown only on failure.
+# sudo clears the environment, so the quiet front end is passed on the command line.
+install_packages() {
+  local log status
+  log=$(mktemp)
+  set +e
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      -o APT::Status-Fd=1 -o Dpkg::Use-Pty=0 "$@" 2>&1 | awk -F: -v logfile="$log" '
+    $1 == "dlstatus" || $1 == "pmstatus" {
+      step = $1 == "dlstatus" ? "downloading" : "installing"
+      tenth = int($3 / 10) * 10
+      if (step != last || tenth > shown) {
+        printf "setup: %s packages, %d%%\n", step, tenth
+        fflush()
+        last = step
+        shown = tenth
+      }
+      next
+    }
+    { print > logfile }'
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "setup: apt-get install failed; its output:" >&2
+    cat "$log" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
 if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
-  export DEBIAN_FRONTEND=noninteractive
   echo "setup: reading the package lists"
-  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]} and what they need (several minutes on a new machine;" \
-      "apt-get prints nothing meanwhile)"
-    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    echo "setup: installing ${missing[*]} and what they need (several minutes on a new machine)"
+    install_packages "${missing[@]}"
   fi
 fi
 echo "setup: all build and test packages present"

@@ -5,6 +5,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# One locale for every run, whatever the caller's: UTF-8 (Wine needs it for file names outside
+# ASCII) and C (messages and formats the tests expect). C.UTF-8 exists on every Debian 12.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 bash tools/setup-debian.sh || exit 1
 

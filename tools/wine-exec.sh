@@ -4,9 +4,12 @@
 here=$(cd "$(dirname "$0")/.." && pwd)
 : "${WINEPREFIX:=$here/build/windows/wine-prefix}"
 : "${WINEDEBUG:=-all}"
-: "${WINEDLLOVERRIDES:=mscoree,mshtml=}"
+: "${WINEDLLOVERRIDES:=mscoree,mshtml=;winemenubuilder.exe=d}"
+: "${XDG_CACHE_HOME:=$here/build/windows/cache}"
 : "${WINEARCH:=win32}"
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEARCH
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEARCH XDG_CACHE_HOME
+# Wine maps file names through the locale's character set: names outside ASCII need UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LANG=C.UTF-8 LC_ALL=C.UTF-8
 if [ -z "${DISPLAY:-}" ]; then
   echo "wine-exec: no DISPLAY; run the tests through tools/test.sh, which starts a private Xvfb" >&2
   exit 2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private Wine environment: its own Xvfb display (with GLX) and its own
-# Wine prefix, so nothing touches the user's display or ~/.wine.
+# Wine prefix, so nothing touches the user's display or ~/.wine, and with its caches and temporary
+# files kept in the build tree or removed at the end (see the README's promise).
 #   with-wine-env.sh <prefix-dir> <command...>
 # QUENBREL_FRESH_PREFIX=1 deletes the prefix first, so the run starts from a known registry.
 # QUENBREL_SCREEN sets the screen (default 1024x768x24).
@@ -11,14 +12,25 @@ shift
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine maps file names through the locale's character set: names outside ASCII need UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# No Mono or Gecko installers, and no menu builder (it would write under ~/.config and
+# ~/.local/share).
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Caches that would go under ~/.cache (Mesa's shaders, fontconfig's) stay beside the prefix.
+export XDG_CACHE_HOME="$(dirname "$prefix")/cache"
+# Wine keeps its server's folder under $TMPDIR: one of this run's own, removed at the end.
+run_tmp=$(mktemp -d)
+export TMPDIR="$run_tmp"
 
 xvfb_pid=""
-display_file=$(mktemp)
+display_file="$run_tmp/display"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -f "$display_file"
+  rm -rf "$run_tmp"
 }
 trap cleanup EXIT INT TERM
 
@@ -40,6 +52,10 @@ if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   # Xvfb has no window manager; unmanaged windows spare Wine's wait for one on every close.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  # Programs that Wine starts from within (the file chooser's recent documents start the menu
+  # builder) do not see WINEDLLOVERRIDES: the prefix itself turns the menu builder off.
+  wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f \
+    >/dev/null 2>&1 || true
   wineserver -w
 fi
 echo "with-wine-env: display $DISPLAY, prefix $WINEPREFIX" >&2

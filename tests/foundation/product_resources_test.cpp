@@ -72,6 +72,21 @@ TEST_F(ProductResources, VersionInformationNamesTheProduct) {
     EXPECT_EQ(value("ProductName"), "Quenbrel");
     EXPECT_EQ(value("OriginalFilename"), "Quenbrel.scr");
     EXPECT_EQ(value("CompanyName"), "Tavimora");
+
+    // The version is the CMake project's, in the text and in the numbers Explorer shows.
+    const std::string version = std::string(QUENBREL_PROJECT_VERSION) + ".0";
+    EXPECT_EQ(value("FileVersion"), version);
+    EXPECT_EQ(value("ProductVersion"), version);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof *fixed);
+    auto numbers = [](DWORD high, DWORD low) {
+        return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+               std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+    };
+    EXPECT_EQ(numbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS), version);
+    EXPECT_EQ(numbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS), version);
 }
 
 // The scene's pictures, carried as RCDATA under the identifiers the scene loads them by, each the

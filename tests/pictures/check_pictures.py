@@ -115,7 +115,7 @@ class Film(unittest.TestCase):
 
 
 class Caption(unittest.TestCase):
-    """Resource 152: 512 x 128 A8R8G8B8 DDS, ten levels, white text whose alpha shapes it."""
+    """Resource 152: 512 x 128 A8R8G8B8 DDS, ten levels, white text over a dark outline."""
 
     @classmethod
     def setUpClass(cls):
@@ -123,6 +123,15 @@ class Caption(unittest.TestCase):
         cls.header = pf.dds_header(cls.data)
         cls.levels = pf.caption_levels(cls.data)
         cls.alphas = [level[..., 3].astype(float) / 255 for level in cls.levels]
+        # The text layer: the white share of each texel's alpha (premultiplied white).
+        cls.texts = [level[..., 0].astype(float) / 255 * a for level, a in zip(cls.levels, cls.alphas)]
+
+    @staticmethod
+    def over(level, backdrop):
+        """Luminance of a level blended over a one-colour backdrop, as the overlay blends it."""
+        texels = level.astype(float) / 255
+        alpha = texels[..., 3]
+        return texels[..., :3].mean(axis=2) * alpha + backdrop * (1 - alpha)
 
     def test_header_describes_a8r8g8b8_with_ten_levels(self):
         h = self.header
@@ -139,17 +148,21 @@ class Caption(unittest.TestCase):
 
     def test_imagemagick_reads_the_same_top_level(self):
         theirs = pf.magick_rgba(os.path.join(PICTURES, "caption.dds"), 512, 128)
-        self.assertTrue(np.array_equal(theirs[..., 3], self.levels[0][..., 3]))
-        self.assertTrue(np.all(theirs[..., :3] == 255))
+        ours = self.levels[0][..., [2, 1, 0, 3]]
+        self.assertTrue(np.array_equal(theirs, ours))
 
-    def test_lettering_is_white_everywhere(self):
-        for level in self.levels:
-            self.assertTrue(np.all(level[..., :3] == 255))
+    def test_grey_levels_white_on_the_letters_black_on_the_outline(self):
+        for k, level in enumerate(self.levels):
+            self.assertTrue(np.array_equal(level[..., 0], level[..., 1]), "level %d" % k)
+            self.assertTrue(np.array_equal(level[..., 0], level[..., 2]), "level %d" % k)
+        top, a, text = self.levels[0][..., 0], self.alphas[0], self.texts[0]
+        self.assertTrue(np.all(top[text >= 0.999] == 255), "stroke interiors are white")
+        self.assertTrue(np.all(top[(a > 0) & (text == 0)] == 0), "the outline is black")
+        self.assertTrue(np.all(top[a == 0] == 0), "nothing drawn is black too")
 
-    def test_alpha_opaque_inside_letters_and_zero_around_them(self):
-        a = self.alphas[0]
-        inked = a > 0
-        self.assertGreater((a == 1).sum() / inked.sum(), 0.4, "stroke interiors are opaque")
+    def test_text_opaque_inside_letters_and_nothing_around_the_outline(self):
+        a, text = self.alphas[0], self.texts[0]
+        self.assertGreater((text >= 0.999).sum() / (text > 0).sum(), 0.4, "opaque strokes")
         self.assertGreater((a == 0).mean(), 0.7)
         rows = np.nonzero(a.max(axis=1))[0]
         cols = np.nonzero(a.max(axis=0))[0]
@@ -159,28 +172,52 @@ class Caption(unittest.TestCase):
         self.assertGreaterEqual(cols[0], 8)
         self.assertLessEqual(cols[-1], 506 - 8)
         # Two lines of text with an empty row between them.
-        empty = np.nonzero(a[rows[0]:rows[-1]].max(axis=1) == 0)[0]
+        empty = np.nonzero(text[rows[0]:rows[-1]].max(axis=1) == 0)[0]
         self.assertGreater(len(empty), 0)
 
+    def test_outline_keeps_the_text_readable_over_white(self):
+        # Over a white backdrop the letters' left and right edges have dark texels beside them
+        # (within two texels), and the text stands out as strongly as over the dark built-in
+        # picture. The overlay samples the top level (it sets no mip filter); the next level,
+        # where the outline is half as wide, is held to a lighter bound.
+        for k, dark_below, share in ((0, 0.35, 0.95), (1, 0.5, 0.85)):
+            text = self.texts[k]
+            on_white = self.over(self.levels[k], 1.0)
+            on_dark = self.over(self.levels[k], 0.1)
+            dark = on_white < dark_below
+            for side in (1, -1):
+                edges = (text > 0.5) & (np.roll(text, side, axis=1) < 0.5)
+                near_dark = dark | np.roll(dark, side, axis=1) | np.roll(dark, 2 * side, axis=1)
+                self.assertGreater(edges.sum(), 100, "level %d" % k)
+                self.assertGreater(near_dark[edges].mean(), share, "level %d" % k)
+            white_steps = np.percentile(np.abs(np.diff(on_white, axis=1)), 99)
+            dark_steps = np.percentile(np.abs(np.diff(on_dark, axis=1)), 99)
+            self.assertGreater(white_steps, 0.5, "level %d" % k)
+            self.assertGreater(dark_steps, 0.5, "level %d" % k)
+        # The outline is a rim, not a box: most of the caption's area stays clear.
+        self.assertLess((self.alphas[0] > 0).mean(), 0.3)
+
     def test_each_level_is_the_box_filtered_level_above(self):
-        for k in range(1, len(self.alphas)):
-            above, level = self.alphas[k - 1], self.alphas[k]
-            fy, fx = above.shape[0] // level.shape[0], above.shape[1] // level.shape[1]
-            box = above.reshape(level.shape[0], fy, level.shape[1], fx).mean(axis=(1, 3))
-            self.assertLessEqual(np.abs(box - level).max(), 1.5 / 255, "level %d" % k)
+        # The text layer is a product of two rounded bytes, so it carries up to twice the error.
+        for layers, tolerance in ((self.alphas, 1.5 / 255), (self.texts, 2.5 / 255)):
+            for k in range(1, len(layers)):
+                above, level = layers[k - 1], layers[k]
+                fy, fx = above.shape[0] // level.shape[0], above.shape[1] // level.shape[1]
+                box = above.reshape(level.shape[0], fy, level.shape[1], fx).mean(axis=(1, 3))
+                self.assertLessEqual(np.abs(box - level).max(), tolerance, "level %d" % k)
 
     def test_text_stays_legible_as_it_shrinks(self):
-        # Edge contrast: the strongest horizontal alpha steps (99th percentile) per level.
+        # Edge contrast: the strongest horizontal steps of the text (99th percentile) per level.
         minimum = (0.6, 0.6, 0.6, 0.3)
         for k, bound in enumerate(minimum):
-            a = self.alphas[k]
-            contrast = np.percentile(np.abs(np.diff(a, axis=1)), 99)
+            text = self.texts[k]
+            contrast = np.percentile(np.abs(np.diff(text, axis=1)), 99)
             self.assertGreater(contrast, bound, "level %d" % k)
         # The two lines stay apart down to the 128 x 32 level.
         for k in range(3):
-            a = self.alphas[k]
-            rows = np.nonzero(a.max(axis=1) > 0.05)[0]
-            gap = a[rows[0]:rows[-1]].max(axis=1)
+            text = self.texts[k]
+            rows = np.nonzero(text.max(axis=1) > 0.05)[0]
+            gap = text[rows[0]:rows[-1]].max(axis=1)
             self.assertLess(gap.min(), 0.05, "level %d" % k)
 
 

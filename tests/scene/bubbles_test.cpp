@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <deque>
+#include <vector>
+#if defined(_WIN32) && defined(__i386__)
+#include <float.h>
+#endif
 
 #include "scene/bubbles.h"
 #include "tests/scene/scene_test_support.h"
@@ -38,6 +42,19 @@ TEST(BubbleSettings, DerivedFromTheStoredNumbers) {
         EXPECT_EQ(s.count, c.count) << c.what;
         EXPECT_EQ(s.radius, c.radius) << c.what;
     }
+}
+
+// One float step: the exact double result rounded once, through memory.
+float Step(double exact) {
+    volatile float rounded = static_cast<float>(exact);
+    return rounded;
+}
+
+// r x factor + offset as the bubbles compute it: the product a float, then the sum. (Written as
+// one float expression, the 32-bit build would keep the product in x87 precision and round once;
+// near 0 that differs by many float steps.)
+float Scaled(float r, double factor, double offset) {
+    return Step(static_cast<double>(Step(static_cast<double>(r) * factor)) + offset);
 }
 
 // Values the twin generator hands out, in order.
@@ -78,8 +95,8 @@ TEST_P(BubbleDraws, InitialRecordsAndRadiiTakeTheValuesInOrder) {
 
     Replay expected(1234);
     for (const Bubble& b : bubbles) {
-        EXPECT_FLOAT_EQ(b.x, expected.Next() * 100.0f - 50.0f);
-        EXPECT_FLOAT_EQ(b.y, expected.Next() * 100.0f - 50.0f);
+        EXPECT_EQ(b.x, Scaled(expected.Next(), 100.0, -50.0));
+        EXPECT_EQ(b.y, Scaled(expected.Next(), 100.0, -50.0));
         EXPECT_FLOAT_EQ(b.timeOffset, expected.Next() * 20.0f);
         EXPECT_FLOAT_EQ(b.phase, expected.Next() * 6.28f);
         EXPECT_EQ(b.phaseStep, 0.12f);
@@ -99,6 +116,122 @@ INSTANTIATE_TEST_SUITE_P(Flags, BubbleDraws,
                          testing::Values(FlagCase{false, false, false},
                                          FlagCase{true, false, false}, FlagCase{false, true, false},
                                          FlagCase{false, false, true}, FlagCase{true, true, true}));
+
+// The x87 unit's precision controls (single, double, extended). A process may start at extended
+// precision, and only device creation lowers it, so the records are checked at each; native
+// builds compute in single precision and have one case.
+struct Precision {
+    const char* name;
+    unsigned control;
+};
+#if defined(_WIN32) && defined(__i386__)
+const Precision kPrecisions[] = {{"single", _PC_24}, {"double", _PC_53}, {"extended", _PC_64}};
+
+// Sets the precision control for one scope.
+class PrecisionControl {
+  public:
+    explicit PrecisionControl(unsigned control) : previous_(_controlfp(0, 0) & _MCW_PC) {
+        _controlfp(control, _MCW_PC);
+    }
+    ~PrecisionControl() { _controlfp(previous_, _MCW_PC); }
+
+  private:
+    unsigned previous_;
+};
+#else
+const Precision kPrecisions[] = {{"native", 0}};
+
+struct PrecisionControl {
+    explicit PrecisionControl(unsigned) {}
+};
+#endif
+
+// Every value that placement stores: the twenty records, twenty radii and one respawn.
+struct Placement {
+    std::vector<float> values;
+};
+
+Placement Place(const BubbleSettings& settings, uint32_t seed) {
+    SeededSource source(seed);
+    SmoothRandom random(source.AsSource());
+    Bubble bubbles[kBubbleSlots];
+    FillInitialBubbles(settings, random, bubbles);
+    Placement placement;
+    for (const Bubble& b : bubbles) {
+        placement.values.insert(placement.values.end(),
+                                {b.x, b.y, b.timeOffset, b.phase, b.amplitude, b.speed});
+    }
+    for (int k = 0; k < kBubbleSlots; ++k) {
+        placement.values.push_back(NextMeshRadius(settings, random));
+    }
+    Bubble top = bubbles[0];
+    top.y = 59.75f;
+    RiseAndRespawn(top, settings, random);
+    placement.values.insert(placement.values.end(),
+                            {top.x, top.y, top.timeOffset, top.phase, top.amplitude, top.speed});
+    return placement;
+}
+
+// The same values from the replayed draws, each product and sum a float step of its own.
+Placement ExpectedPlacement(uint32_t seed) {
+    Replay r(seed);
+    auto scaled = [&r](double factor, double offset) { return Scaled(r.Next(), factor, offset); };
+    Placement placement;
+    auto swayAndSpeed = [&](float y, float x) {
+        const float timeOffset = Step(static_cast<double>(r.Next()) * 20.0);
+        const float phase = Step(static_cast<double>(r.Next()) * static_cast<double>(6.28f));
+        const float amplitude = Step(static_cast<double>(r.Next()) * 6.0);
+        const float speed = scaled(static_cast<double>(0.8f), static_cast<double>(0.2f));
+        placement.values.insert(placement.values.end(),
+                                {x, y, timeOffset, phase, amplitude, speed});
+        return speed;
+    };
+    float firstSpeed = 0;
+    for (int k = 0; k < kBubbleSlots; ++k) {
+        const float x = scaled(100.0, -50.0);
+        const float y = scaled(100.0, -50.0);
+        const float speed = swayAndSpeed(y, x);
+        firstSpeed = k == 0 ? speed : firstSpeed;
+    }
+    for (int k = 0; k < kBubbleSlots; ++k) {
+        placement.values.push_back(scaled(9.0, 3.0));
+    }
+    // The rise itself is a sum: 59.75 + speed passes 60 for every speed of at least 0.2.
+    EXPECT_GT(Step(59.75 + static_cast<double>(firstSpeed)), 60.0f);
+    const float x = scaled(100.0, -50.0);
+    swayAndSpeed(scaled(5.0, -65.0), x);
+    return placement;
+}
+
+// Each stored step is a float whatever precision the x87 unit computes in (the native build gives
+// these values as it stores them; the 32-bit build must round as the code says).
+TEST(BubblePlacement, EveryStepIsAFloatAtEachX87Precision) {
+    BubbleSettingNumbers numbers = kDefaults;
+    numbers.randomAmp = numbers.randomSpeed = numbers.randomSize = true;
+    const BubbleSettings settings = DeriveBubbleSettings(numbers);
+    for (uint32_t seed : {1234u, 99u, 20261213u}) {
+        const Placement expected = ExpectedPlacement(seed);
+        for (const Precision& precision : kPrecisions) {
+            Placement placed;
+            {
+                PrecisionControl control(precision.control);
+                placed = Place(settings, seed);
+            }
+            ASSERT_EQ(placed.values.size(), expected.values.size());
+            int differing = 0;
+            for (size_t i = 0; i < placed.values.size(); ++i) {
+                if (placed.values[i] != expected.values[i]) {
+                    ADD_FAILURE() << precision.name << " precision, seed " << seed << ", value "
+                                  << i << ": " << placed.values[i] << " instead of "
+                                  << expected.values[i];
+                    if (++differing == 3) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
 
 Bubble MakeBubble(float y, float phase, float speed) {
     return Bubble{10.0f, y, 1.0f, phase, 0.12f, 3.0f, speed};
@@ -162,8 +295,8 @@ TEST(BubbleMotion, RespawnsBelowTheScreenWithFreshValuesInOrder) {
         RiseAndRespawn(b, settings, random);
 
         Replay expected(99);
-        EXPECT_FLOAT_EQ(b.x, expected.Next() * 100.0f - 50.0f);
-        EXPECT_FLOAT_EQ(b.y, expected.Next() * 5.0f - 65.0f);
+        EXPECT_EQ(b.x, Scaled(expected.Next(), 100.0, -50.0));
+        EXPECT_EQ(b.y, Scaled(expected.Next(), 5.0, -65.0));
         EXPECT_GE(b.y, -65.0f);
         EXPECT_LE(b.y, -60.0f);
         EXPECT_FLOAT_EQ(b.timeOffset, expected.Next() * 20.0f);

@@ -73,6 +73,72 @@ TEST(CaptureLayout, NumbersThatDescribeNoFileAreRefused) {
     EXPECT_TRUE(DescribeCapture(16384, 16383, 32, 0, &layout));
 }
 
+// Palette entries as the system gives them: red, green, blue, flags.
+TEST(CaptureTable, ThePaletteBecomesBlueGreenRedZero) {
+    uint8_t palette[4 * 300];
+    for (int i = 0; i < 300; ++i) {
+        palette[4 * i] = static_cast<uint8_t>(i);           // red
+        palette[4 * i + 1] = static_cast<uint8_t>(i * 3);   // green
+        palette[4 * i + 2] = static_cast<uint8_t>(255 - i); // blue
+        palette[4 * i + 3] = 0x04;                          // a flag (no collapse)
+    }
+    struct Case {
+        uint32_t count;
+        uint32_t filled; // entries taken; the rest black
+    };
+    for (const Case c : {Case{256, 256}, Case{20, 20}, Case{300, 256}, Case{0, 0}}) {
+        uint8_t table[4 * kMaxColourTable];
+        std::memset(table, 0xCD, sizeof table);
+        ColourTableFromPalette(palette, c.count, table);
+        for (uint32_t i = 0; i < kMaxColourTable; ++i) {
+            const uint8_t* e = table + 4 * i;
+            const bool filled = i < c.filled;
+            EXPECT_EQ(e[0], filled ? static_cast<uint8_t>(255 - i) : 0) << c.count << " " << i;
+            EXPECT_EQ(e[1], filled ? static_cast<uint8_t>(i * 3) : 0) << c.count << " " << i;
+            EXPECT_EQ(e[2], filled ? static_cast<uint8_t>(i) : 0) << c.count << " " << i;
+            EXPECT_EQ(e[3], 0) << c.count << " " << i;
+        }
+    }
+}
+
+// An 8-bit capture as the file carries it: headers, the 256-entry table from a palette that is
+// not all zero, then the rows. Indices of different palette colours make a picture that is not
+// flat; with a zeroed table (the section's table left unset) the same indices would all be black.
+TEST(CaptureTable, AnEightBitFileCarriesThePaletteBeforeItsRows) {
+    uint8_t palette[4 * kMaxColourTable] = {};
+    for (uint32_t i = 0; i < kMaxColourTable; ++i) {
+        palette[4 * i] = static_cast<uint8_t>(i);
+        palette[4 * i + 1] = static_cast<uint8_t>(255 - i);
+        palette[4 * i + 2] = static_cast<uint8_t>(i ^ 0x5A);
+    }
+    CaptureLayout layout;
+    ASSERT_TRUE(DescribeCapture(5, 3, 8, kMaxColourTable, &layout));
+    EXPECT_EQ(layout.pixelOffset, 54u + 1024u);
+    uint8_t headers[kBmpHeadersSize];
+    WriteCaptureHeaders(layout, headers);
+    uint8_t table[4 * kMaxColourTable];
+    ColourTableFromPalette(palette, kMaxColourTable, table);
+    std::vector<uint8_t> file(headers, headers + sizeof headers);
+    file.insert(file.end(), table, table + sizeof table);
+    std::vector<uint8_t> pixels(layout.imageSize, 7);
+    pixels[2 * layout.stride + 4] = 200; // the top row's last pixel
+    file.insert(file.end(), pixels.begin(), pixels.end());
+
+    ASSERT_EQ(file.size(), layout.fileSize);
+    EXPECT_EQ(Read32(&file[10]), layout.pixelOffset);
+    EXPECT_EQ(Read32(&file[46]), kMaxColourTable);
+    // Entry 200 and the pixel that names it, where a reader looks for them.
+    const uint8_t* entry = &file[kBmpHeadersSize + 4 * 200];
+    EXPECT_EQ(entry[0], 200 ^ 0x5A);
+    EXPECT_EQ(entry[1], 55);
+    EXPECT_EQ(entry[2], 200);
+    EXPECT_EQ(entry[3], 0);
+    EXPECT_EQ(file[layout.pixelOffset + 2 * layout.stride + 4], 200);
+    EXPECT_FALSE(IsFlatPicture(layout, &file[layout.pixelOffset], &file[kBmpHeadersSize]));
+    const uint8_t zeroed[4 * kMaxColourTable] = {};
+    EXPECT_TRUE(IsFlatPicture(layout, &file[layout.pixelOffset], zeroed));
+}
+
 // A 3 x 2 picture at `bits` filled with one colour; `paint` may change one pixel afterwards.
 struct FlatCase {
     const char* what;

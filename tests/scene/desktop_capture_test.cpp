@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "scene/capture_bitmap.h"
@@ -37,8 +38,17 @@ std::vector<uint8_t> ReadWholeFile(const wchar_t* path) {
     return bytes;
 }
 
-// Four vertical bands of pure colours over the whole screen, each a quarter of its width.
-constexpr COLORREF kBands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+// Four vertical bands over the whole screen, each a quarter of its width, with other colours in
+// the lower half than in the upper, so that a picture upside down shows.
+constexpr COLORREF kUpperBands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                    RGB(255, 255, 255)};
+constexpr COLORREF kLowerBands[] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255),
+                                    RGB(128, 128, 128)};
+
+COLORREF PatternColour(int x, int y, int width, int height) {
+    const int band = x * 4 / width;
+    return y < height / 2 ? kUpperBands[band] : kLowerBands[band];
+}
 
 LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
@@ -48,15 +58,51 @@ LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         GetClientRect(window, &client);
         const bool flat = GetWindowLongPtrA(window, GWLP_USERDATA) != 0;
         for (int i = 0; i < 4; ++i) {
-            RECT band = {client.right * i / 4, 0, client.right * (i + 1) / 4, client.bottom};
-            HBRUSH brush = CreateSolidBrush(flat ? RGB(30, 60, 90) : kBands[i]);
-            FillRect(dc, &band, brush);
-            DeleteObject(brush);
+            const int left = client.right * i / 4, right = client.right * (i + 1) / 4;
+            const RECT halves[] = {{left, 0, right, client.bottom / 2},
+                                   {left, client.bottom / 2, right, client.bottom}};
+            for (const RECT& half : halves) {
+                const COLORREF colour = PatternColour(left, half.top, client.right, client.bottom);
+                // The flat colour is one of the system's static colours, so an 8-bit
+                // display shows it without dithering.
+                HBRUSH brush = CreateSolidBrush(flat ? RGB(0, 128, 128) : colour);
+                FillRect(dc, &half, brush);
+                DeleteObject(brush);
+            }
         }
         EndPaint(window, &paint);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The colour of file pixel (x, row) of a capture: its table entry at 8 bits or fewer.
+COLORREF FilePixel(const std::vector<uint8_t>& file, const CaptureLayout& layout, uint32_t x,
+                   uint32_t row) {
+    const uint8_t* line = file.data() + layout.pixelOffset + row * layout.stride;
+    const uint32_t bits = layout.bitsPerPixel;
+    if (bits <= 8) {
+        const uint32_t bit = x * bits;
+        const uint32_t index = (line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        const uint8_t* entry = file.data() + kBmpHeadersSize + 4 * index;
+        return RGB(entry[2], entry[1], entry[0]);
+    }
+    const uint8_t* p = line + x * (bits / 8);
+    return RGB(p[2], p[1], p[0]);
+}
+
+// Every band's middle in both halves, near the top, the middle and the bottom of the screen,
+// read from the file's bottom-up rows.
+void ExpectPattern(const std::vector<uint8_t>& file, const CaptureLayout& layout) {
+    const int width = static_cast<int>(layout.width), height = static_cast<int>(layout.height);
+    for (int i = 0; i < 4; ++i) {
+        const int x = width * (2 * i + 1) / 8;
+        for (int y : {0, height / 2 - 1, height / 2, height - 1}) {
+            const uint32_t row = static_cast<uint32_t>(height - 1 - y);
+            EXPECT_EQ(FilePixel(file, layout, x, row), PatternColour(x, y, width, height))
+                << "band " << i << ", screen row " << y << " (file row " << row << ")";
+        }
+    }
 }
 
 // A topmost window over the whole screen: the bands, or one flat colour.
@@ -112,32 +158,125 @@ TEST_F(DesktopCapture, WritesTheScreenAsABottomUpBmp) {
     const int height = GetDeviceCaps(screen, VERTRES);
     const int bits = GetDeviceCaps(screen, BITSPIXEL);
     DeleteDC(screen);
-    if (bits < 24) {
-        GTEST_SKIP() << "the pixel check reads 24- and 32-bit displays; this one has " << bits;
+    if (bits != 8 && bits < 24) {
+        GTEST_SKIP() << "the pixel check reads 8-, 24- and 32-bit displays; this one has " << bits;
     }
     ASSERT_GE(file.size(), kBmpHeadersSize);
+    // An 8-bit display's file carries the colour table as the copy left it.
+    const uint32_t colours = bits == 8 ? Read32(file, 46) : 0;
     CaptureLayout layout;
-    ASSERT_TRUE(DescribeCapture(width, height, bits, 0, &layout));
+    ASSERT_TRUE(DescribeCapture(width, height, bits, colours, &layout));
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
     EXPECT_EQ(Read32(file, 2), layout.fileSize);
     EXPECT_EQ(file.size(), layout.fileSize);
-    EXPECT_EQ(Read32(file, 10), 54u);
+    EXPECT_EQ(Read32(file, 10), layout.pixelOffset);
     EXPECT_EQ(Read32(file, 18), static_cast<uint32_t>(width));
     EXPECT_EQ(Read32(file, 22), static_cast<uint32_t>(height));
     EXPECT_EQ(file[28], bits);
-    ASSERT_EQ(file.size(), 54u + layout.imageSize);
+    ASSERT_EQ(file.size(), layout.pixelOffset + layout.imageSize);
 
-    // The middle of each band, on the screen's top row (the file's last) and bottom row (first).
-    const int bytesPerPixel = bits / 8;
-    for (int i = 0; i < 4; ++i) {
-        const int x = width * (2 * i + 1) / 8;
-        for (uint32_t row : {0u, layout.height - 1}) {
-            const uint8_t* p = file.data() + 54 + row * layout.stride + x * bytesPerPixel;
-            EXPECT_EQ(RGB(p[2], p[1], p[0]), kBands[i]) << "band " << i << " file row " << row;
+    ExpectPattern(file, layout);
+}
+
+// The pattern in a 32-bit picture of a memory context: an indexed display's screen stand-in.
+class PatternSource {
+  public:
+    PatternSource(int width, int height) : dc(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height; // top-down: row y is the screen's row y
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        section_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (section_ == nullptr || bits == nullptr) {
+            ADD_FAILURE() << "test set-up: no 32-bit section for the pattern";
+            return;
+        }
+        previous_ = SelectObject(dc, section_);
+        auto* words = static_cast<uint32_t*>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = PatternColour(x, y, width, height);
+                words[y * width + x] = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+            }
         }
     }
+    ~PatternSource() {
+        if (previous_ != nullptr) {
+            SelectObject(dc, previous_);
+        }
+        if (section_ != nullptr) {
+            DeleteObject(section_);
+        }
+        DeleteDC(dc);
+    }
+    const HDC dc;
+
+  private:
+    HBITMAP section_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+};
+
+// A palette of 2^bits entries, none of them black, with the eight pattern colours in scattered
+// places, so that neither a zeroed table nor one in another order passes.
+uint32_t IndexedPalette(int bits, PALETTEENTRY (&palette)[kMaxColourTable]) {
+    const uint32_t count = 1u << bits;
+    for (uint32_t i = 0; i < count; ++i) {
+        palette[i] =
+            PALETTEENTRY{static_cast<BYTE>(40 + i * 37 % 200), static_cast<BYTE>(30 + i * 53 % 200),
+                         static_cast<BYTE>(20 + i * 71 % 200), PC_NOCOLLAPSE};
+    }
+    for (uint32_t k = 0; k < 8; ++k) {
+        const COLORREF c = k < 4 ? kUpperBands[k] : kLowerBands[k - 4];
+        palette[(count - 1 - 2 * k + count) % count] =
+            PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+    }
+    return count;
 }
+
+class IndexedCapture : public testing::TestWithParam<int> {
+  protected:
+    void SetUp() override { DiscardDesktopCapture(); }
+    void TearDown() override { DiscardDesktopCapture(); }
+};
+
+// An indexed display's capture keeps its colours: the section's table is the display's palette,
+// so the copy finds every colour in it, and the file carries that table.
+TEST_P(IndexedCapture, TheTableIsThePaletteAndThePictureKeepsItsColours) {
+    const int bits = GetParam();
+    constexpr int kWidth = 37, kHeight = 10; // rows padded at every depth
+    PatternSource source(kWidth, kHeight);
+    PALETTEENTRY palette[kMaxColourTable] = {};
+    const uint32_t count = IndexedPalette(bits, palette);
+    ASSERT_TRUE(
+        CaptureDeviceContext(source.dc, kWidth, kHeight, bits, palette, count, g_captureFile));
+    EXPECT_FALSE(g_captureFlat);
+    const std::vector<uint8_t> file = ReadWholeFile(g_captureFile);
+    ASSERT_GE(file.size(), kBmpHeadersSize);
+    const uint32_t colours = Read32(file, 46);
+    EXPECT_GE(colours, count);
+    EXPECT_LE(colours, kMaxColourTable);
+    CaptureLayout layout;
+    ASSERT_TRUE(DescribeCapture(kWidth, kHeight, bits, colours, &layout));
+    ASSERT_EQ(file.size(), layout.fileSize);
+    EXPECT_EQ(Read32(file, 10), layout.pixelOffset);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = file.data() + kBmpHeadersSize + 4 * i;
+        EXPECT_EQ(RGB(entry[2], entry[1], entry[0]),
+                  RGB(palette[i].peRed, palette[i].peGreen, palette[i].peBlue))
+            << "entry " << i;
+        EXPECT_EQ(entry[3], 0) << "entry " << i;
+    }
+    ExpectPattern(file, layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, IndexedCapture, testing::Values(8, 4),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "bits";
+                         });
 
 TEST_F(DesktopCapture, AFlatDesktopWritesNoFile) {
     ScreenPattern pattern(true);

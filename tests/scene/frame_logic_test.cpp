@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -39,7 +40,16 @@ class IdleDevice : public standin::Device {
         ++presents;
         return S_OK;
     }
+    // Keeps every bubble's wave clock (c16.x, loaded alone before each bubble is drawn).
+    HRESULT STDMETHODCALLTYPE SetVertexShaderConstant(DWORD first, const void* data,
+                                                      DWORD count) override {
+        if (first == kWaveClockRegister && count == 1) {
+            waveClocks.push_back(static_cast<const float*>(data)[0]);
+        }
+        return S_OK;
+    }
     HRESULT cooperativeLevel = S_OK;
+    std::vector<float> waveClocks;
     int presents = 0;
     int scenesBegun = 0;
     bool inScene = false;
@@ -145,6 +155,66 @@ TEST_F(FrameLogic, CaptionFollowsTheClockAndTheAspect) {
     EXPECT_FLOAT_EQ(overlay_.written[2][0].x, 0.5f * 0.65f * 2.057f);
     scene.SetProjection(&device_, 640, 0); // a height of 0 counts as 1
     EXPECT_EQ(scene.aspect, 640.0f);
+}
+
+struct UptimeCase {
+    const char* what;
+    DWORD startMs; // the millisecond counter when the saver started
+    DWORD ranMs;   // how long it has run at the first frame
+};
+
+constexpr DWORD kDayMs = 86400000;
+
+const UptimeCase kUptimeCases[] = {
+    {"started a minute after boot", 60000, 0},
+    {"started after 10 days of uptime", 10 * kDayMs, 0},
+    {"started after 30 days of uptime", 30 * kDayMs, 0},
+    {"the counter wraps round during the run", 0xFFFFFFFFu - 1000, 0},
+    {"running for 5 days, across a wave period", 10 * kDayMs, 5 * kDayMs + 8800},
+};
+
+// The surface waves follow the time since the saver started, whatever the uptime: a frame drawn
+// 30 ms after the one before moves every bubble's wave clock on by 0.03 s. The waves repeat every
+// 10 s, so the clock may also step back by whole periods.
+TEST_F(FrameLogic, EveryFrameAdvancesTheWavesByItsShareAtAnyUptime) {
+    constexpr int kFrames = 80;
+    constexpr DWORD kFrameMs = 30;
+    for (const UptimeCase& c : kUptimeCases) {
+        scene.startTime = c.startMs;
+        std::vector<float> previous;
+        int wrongClocks = 0, wrongSteps = 0;
+        testing::Message first;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            float timeOffsets[kBubbleSlots];
+            for (int k = 0; k < kBubbleSlots; ++k) {
+                timeOffsets[k] = scene.objects.bubbles[k].timeOffset;
+            }
+            const DWORD ranMs = c.ranMs + static_cast<DWORD>(frame) * kFrameMs;
+            now_ = c.startMs + ranMs;
+            device_.waveClocks.clear();
+            ASSERT_EQ(Frame(), FrameResult::Presented);
+            ASSERT_EQ(device_.waveClocks.size(), 5u);
+            std::vector<float> seconds;
+            for (size_t k = 0; k < device_.waveClocks.size(); ++k) {
+                seconds.push_back(device_.waveClocks[k] - timeOffsets[k]);
+            }
+            const double expected = std::fmod(ranMs * 0.001, 10.0);
+            if (std::fabs(seconds[0] - expected) > 1e-4 && wrongClocks++ == 0) {
+                first << "frame " << frame << ": " << seconds[0] << " s, not " << expected << "; ";
+            }
+            for (size_t k = 0; k < seconds.size() && !previous.empty(); ++k) {
+                const double step = std::fmod(seconds[k] - previous[k] + 10.0, 10.0);
+                if (std::fabs(step - 0.03) > 1e-4 && wrongSteps++ == 0) {
+                    first << "frame " << frame << ", bubble " << k << ": a step of " << step
+                          << " s";
+                }
+            }
+            previous = seconds;
+        }
+        EXPECT_EQ(wrongClocks + wrongSteps, 0)
+            << c.what << ": " << wrongClocks << " clocks not counted from the start and "
+            << wrongSteps << " steps other than 0.03 s of " << kFrames * 5 << "; first: " << first;
+    }
 }
 
 // Reported, not acted on: closing the saver is the shell's decision.

@@ -46,6 +46,9 @@ using frame_reference::ReferencePixel;
 constexpr int kWidth = 512;
 constexpr int kHeight = 384;
 constexpr DWORD kClockMs = 12345;
+// How long the run has lasted at that time: the caption has gone, and the waves, which follow
+// the run's time modulo their common period, are 2.345 s into it.
+constexpr DWORD kRunMs = 42345;
 constexpr uint32_t kSeed = 20261213;
 constexpr int kSize = 10; // the "Size" setting: every mesh's radius
 constexpr int kFilmSide = 64;
@@ -176,7 +179,7 @@ FrameDescription DescribeFrame() {
     FrameDescription frame;
     frame.width = kWidth;
     frame.height = kHeight;
-    frame.seconds = kClockMs * 0.001;
+    frame.seconds = (kRunMs % kWavePeriodMs) * 0.001;
     for (const Bubble& b : kBubbles) {
         frame.bubbles.push_back(BubbleState{b.x, b.y, b.timeOffset, b.phase, b.amplitude, kSize});
     }
@@ -278,7 +281,7 @@ TEST(FrameReference, WholeFrameMatchesTheReferenceFromTheRules) {
     // are all this same frame, and several are drawn so that one has surely reached the screen
     // (the runtime presents on a thread of its own).
     scene.fadeState = 0;
-    scene.startTime = kClockMs - 40000;
+    scene.startTime = kClockMs - kRunMs;
     scene.objects.bubbleSettings.count = kBubbleCount;
     for (int drawn = 0; drawn < 6; ++drawn) {
         std::copy(kBubbles, kBubbles + kBubbleCount, scene.objects.bubbles);

@@ -140,6 +140,26 @@ bool ShowsCaption(const Screenshot& shot) {
     return white > points / 100;
 }
 
+// Pixels of the caption's place that are dark and have white lettering at most three pixels to
+// their left or right: the outline beside the letters.
+int DarkEdgesUnderTheCaption(const Screenshot& shot) {
+    const int w = shot.width, h = shot.height;
+    int edges = 0;
+    for (int y = h * 610 / 768; y < h * 675 / 768; ++y) {
+        for (int x = w * 380 / 1024; x < w * 645 / 1024; ++x) {
+            if (Luminance(shot.At(x, y)) >= 80) {
+                continue;
+            }
+            bool besideWhite = false;
+            for (int d = -3; d <= 3; ++d) {
+                besideWhite = besideWhite || Luminance(shot.At(x + d, y)) > 200;
+            }
+            edges += besideWhite ? 1 : 0;
+        }
+    }
+    return edges;
+}
+
 // The fade is over once the picture behind the bubbles is bright enough.
 bool Brighter(const Screenshot& shot, double luminance) {
     return MeanLuminance(shot, RECT{0, 0, shot.width, shot.height}) > luminance;
@@ -207,11 +227,17 @@ void WritePicture(const std::string& path, COLORREF (*colourAt)(int x)) {
         }
     }
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << "cannot create the picture " << path;
     DWORD written = 0;
-    WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
-    CloseHandle(handle);
-    ASSERT_EQ(written, file.size()) << "cannot write the picture " << path;
+    const bool wrote =
+        handle != INVALID_HANDLE_VALUE &&
+        WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr) &&
+        written == file.size();
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+    }
+    if (!wrote) {
+        ADD_FAILURE() << "test set-up: could not write the picture " << path;
+    }
 }
 
 // The bands across a picture 64 pixels wide.
@@ -353,6 +379,33 @@ TEST_F(SceneEndToEnd, BackFileShowsTheUsersPicture) {
     HWND window = StartSaver(saver);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(ShowsBands(WaitForScreen(ShowsBands)));
+    EndWithKey(saver, window);
+    DeleteFileA(picture.c_str());
+}
+
+// Over a white picture the caption's white lettering reads by its dark outline. The bubbles,
+// translucent and light over white, make nothing that dark.
+TEST_F(SceneEndToEnd, TheCaptionReadsOverAWhitePicture) {
+    const std::string picture = TempFolder() + "quenbrel_white.bmp";
+    WritePicture(picture, WhiteAt);
+    WriteSettingString(kSettingsSection, "BackFile", picture.c_str());
+    SaverProcess saver(kProgram, "/s");
+    HWND window = StartSaver(saver);
+    ASSERT_NE(window, nullptr);
+    // The last fade frame lets through at most 249 of 255, so a pixel above that means the
+    // picture shows in full.
+    const Screenshot shot = WaitForScreen([](const Screenshot& s) {
+        for (uint32_t pixel : s.pixels) {
+            if (Luminance(pixel) >= 252) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_GT(MeanLuminance(shot, WholeScreen(shot)), 200.0) << "the white picture shows";
+    const int area = (shot.width * 265 / 1024) * (shot.height * 65 / 768);
+    EXPECT_GT(DarkEdgesUnderTheCaption(shot), area / 100)
+        << "dark pixels beside the lettering, of " << area;
     EndWithKey(saver, window);
     DeleteFileA(picture.c_str());
 }

@@ -28,6 +28,9 @@ namespace {
 
 constexpr char kKey[] = "Software\\Tavimora\\Quenbrel\\Settings";
 constexpr DWORD kStoppedClockMs = 12345;
+// How long the run has lasted at that time: the caption has gone, and the waves, which follow
+// the run's time modulo their common period, are 2.345 s into it.
+constexpr DWORD kRunMs = 42345;
 constexpr int kTolerance = 8;
 
 struct Vec3 {
@@ -251,7 +254,7 @@ class SceneRendering : public testing::Test {
     // frame still has fog on; the later ones are all alike, and several are drawn so that one
     // of them has surely reached the screen (the runtime presents on a thread of its own).
     void DrawStillBubble() {
-        scene.startTime = kStoppedClockMs - 40000; // the caption has gone
+        scene.startTime = kStoppedClockMs - kRunMs;
         scene.fadeState = 0;
         scene.objects.bubbleSettings.count = 1;
         scene.objects.bubbles[0] = Bubble{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
@@ -352,7 +355,7 @@ TEST_F(SceneRendering, TintAndRimAlphaFollowTheWaves) {
 
     static BubbleVertex mesh[kSphereVertices];
     FillSphereVertices(scene.objects.bubbleSettings.radius, mesh);
-    const double tau = kStoppedClockMs * 0.001;
+    const double tau = (kRunMs % kWavePeriodMs) * 0.001;
     const Vec3 centre = {0, 0, 0};
     // The caps' middles: on the edge between the fan vertices of columns 0 and 20, rows 3 (near
     // cap, facing the camera) and 17 (far cap).

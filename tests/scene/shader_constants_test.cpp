@@ -111,4 +111,19 @@ TEST(ShaderConstants, OneBubbleMovesItsTransformsAndSetsItsClock) {
     EXPECT_EQ(k.vertex[13][3], 1.4f);
 }
 
+// The frame takes the wave clock modulo kWavePeriodMs; that is only seamless while every wave
+// speed makes whole turns in that time.
+TEST(ShaderConstants, EveryWaveRepeatsWithinTheWavePeriod) {
+    D3DXMATRIX identity;
+    D3DXMatrixTranslation(&identity, 0.0f, 0.0f, 0.0f);
+    ShaderConstants k;
+    FillFrameConstants(identity, Camera(-100.0f), Projection(1.0f), k);
+    const double period = kWavePeriodMs / 1000.0;
+    for (int i = 0; i < 4; ++i) {
+        const double turns = k.vertex[13][i] * period;
+        EXPECT_GT(turns, 0.5) << "wave " << i;
+        EXPECT_NEAR(turns, std::round(turns), 1e-5) << "wave " << i;
+    }
+}
+
 } // namespace

@@ -12,9 +12,16 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "settings/config_dialog.h"
 
 namespace {
+
+// The title names the product's version, major and minor, as the version resource numbers it.
+std::string VersionTitle() {
+    return "Quenbrel v" + std::to_string(QUENBREL_VERSION_MAJOR) + "." +
+           std::to_string(QUENBREL_VERSION_MINOR);
+}
 
 // Reads the template's little-endian words; a read past the end gives 0 and sets `failed`.
 class TemplateReader {
@@ -243,7 +250,7 @@ TEST(DialogTemplate, IsTheExtendedTemplateOfTheDialogTable) {
     EXPECT_EQ(t.height, 274);
     EXPECT_EQ(t.menu, "");
     EXPECT_EQ(t.windowClass, "");
-    EXPECT_EQ(t.title, "Quenbrel v1.1");
+    EXPECT_EQ(t.title, VersionTitle());
     EXPECT_EQ(t.pointSize, 8u);
     EXPECT_EQ(t.typeface, "MS Sans Serif");
     EXPECT_EQ(t.itemCount, kItems.size());
@@ -273,7 +280,7 @@ TEST_F(ConfigDialogWindow, CarriesTheTitleAndTheControlsInTemplateOrder) {
     ASSERT_NE(dialog, nullptr);
     char title[64] = {};
     GetWindowTextA(dialog, title, sizeof title);
-    EXPECT_STREQ(title, "Quenbrel v1.1");
+    EXPECT_EQ(title, VersionTitle());
     size_t index = 0;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT), ++index) {

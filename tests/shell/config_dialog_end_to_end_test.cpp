@@ -13,6 +13,7 @@
 #include <string>
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "tests/settings/stored_settings.h"
 #include "tests/shell/saver_process.h"
 
@@ -23,7 +24,7 @@ constexpr DWORD kStartMs = 5000; // a start under Wine, window shown
 // down the device and the process on a loaded one.
 constexpr DWORD kPromptMs = 3000;
 constexpr DWORD kWhileMs = 400; // long enough to see that something keeps running
-constexpr char kDialogTitle[] = "Quenbrel v1.1";
+constexpr char kDialogTitle[] = QUENBREL_DIALOG_TITLE;
 constexpr char kChooserTitle[] = "Select image file for background";
 
 const std::string kProgram = QUENBREL_PROGRAM;

@@ -106,11 +106,11 @@ TEST(BoxRoutines, PlainRoutinesGiveThePerFieldRoundedMean) {
     }
 }
 
-TEST(BoxRoutines, OneByteFormatsExhaustively) {
-    // Every combination of four one-byte pixels would be 2^32; instead every 4-tuple of field
-    // values, all fields of a pixel driven by the same tuple (shifted per field). For 8-bit
-    // fields the tuples cover values 0..15 and 240..255 in each position, where carries and
-    // rounding act.
+TEST(BoxRoutines, OneByteFormatsOverEveryTupleOfFieldValues) {
+    // Every combination of four one-byte pixels would be 2^32 blocks; instead each corner takes
+    // one of sixteen bytes, in every 4-tuple (65536 blocks). The bytes give each field of
+    // R3G3B2 and A4L4 every value, so those two see every 4-tuple of field values; the 8-bit
+    // field of A8 and L8 sees every 4-tuple of 0..7 and 248..255, where carries and rounding act.
     for (D3DFORMAT format : {D3DFMT_R3G3B2, D3DFMT_A4L4, D3DFMT_A8, D3DFMT_L8}) {
         const Layout* layout = nullptr;
         for (const Layout& l : kLayouts) {
@@ -119,15 +119,16 @@ TEST(BoxRoutines, OneByteFormatsExhaustively) {
             }
         }
         ASSERT_NE(layout, nullptr);
-        // 4096 blocks of 2 x 2, side by side: 8192 x 2 pixels.
-        const UINT blocks = 4096, width = 2 * blocks, pitch = width + 5;
+        // 65536 blocks of 2 x 2, side by side: 131072 x 2 pixels.
+        const UINT blocks = 65536, width = 2 * blocks, pitch = width + 5;
         std::vector<BYTE> source(size_t(pitch) * 2, 0);
         for (UINT t = 0; t < blocks; ++t) {
             for (int corner = 0; corner < 4; ++corner) {
-                const unsigned v = (t >> (3 * corner)) & 7; // 3 bits per corner
-                const BYTE byte = format == D3DFMT_R3G3B2 ? BYTE(v << 5 | v << 2 | (v & 3))
-                                  : format == D3DFMT_A4L4 ? BYTE((v | 8) << 4 | v)
-                                                          : BYTE(v < 4 ? v : 0xF8 | v);
+                const unsigned v = (t >> (4 * corner)) & 15; // 4 bits per corner
+                const BYTE byte = format == D3DFMT_R3G3B2
+                                      ? BYTE((v & 7) << 5 | (v >> 1) << 2 | (v & 3))
+                                  : format == D3DFMT_A4L4 ? BYTE((v ^ 5) << 4 | v)
+                                                          : BYTE(v < 8 ? v : 0xF0 | v);
                 source[size_t(corner / 2) * pitch + 2 * t + corner % 2] = byte;
             }
         }
@@ -191,12 +192,37 @@ TEST(BoxRoutines, MmxRoutineEqualsThePlainOne) {
                                             .data()));
 }
 
+TEST(BoxRoutines, Sse2RoutineWritesTheMmxRoutinesBytes) {
+    if (!IsProcessorFeatureAvailable(kFeatureSse2) || Sse2BoxRoutine() == nullptr) {
+        GTEST_SKIP() << "no SSE2 on this processor or build";
+    }
+    const Layout& argb = kLayouts[0];
+    // Multiples of 8 run only the vector steps; the others end with the plain routine.
+    const UINT sizes[][2] = {{8, 2}, {16, 4}, {24, 6}, {2, 2},   {4, 2},
+                             {6, 4}, {10, 2}, {14, 6}, {64, 16}, {2046, 2}};
+    for (const auto& size : sizes) {
+        const std::vector<BYTE> source =
+            RandomBytes(size_t(size[0] * 4 + 5) * size[1], size[0] + size[1]);
+        ExpectFieldMeans(argb, Sse2BoxRoutine(), source, size[0], size[1]);
+    }
+    // Every byte averaged, as the MMX routine and the plain A8R8G8B8 routine do: the X byte of
+    // D3DFMT_X8R8G8B8 included.
+    const UINT width = 30, height = 6, pitch = width * 4 + 5, destPitch = width / 2 * 4 + 3;
+    const std::vector<BYTE> source = RandomBytes(size_t(pitch) * height, 98);
+    std::vector<BYTE> plain(size_t(destPitch) * height / 2, 0xEE), sse2 = plain;
+    PlainBoxRoutine(D3DFMT_A8R8G8B8)(plain.data(), source.data(), width, height, pitch, destPitch);
+    Sse2BoxRoutine()(sse2.data(), source.data(), width, height, pitch, destPitch);
+    EXPECT_TRUE(sse2 == plain);
+}
+
 TEST(BoxRoutines, SlotsHoldTheRoutineForThisProcessor) {
     const bool mmx = HasMmx() && MmxBoxRoutine() != nullptr;
+    const bool sse2 = HasMmx() && IsProcessorFeatureAvailable(kFeatureSse2) && Sse2BoxRoutine();
+    const BoxRoutine vector = sse2 ? Sse2BoxRoutine() : mmx ? MmxBoxRoutine() : nullptr;
     EXPECT_EQ(SelectedBoxRoutine(D3DFMT_A8R8G8B8),
-              mmx ? MmxBoxRoutine() : PlainBoxRoutine(D3DFMT_A8R8G8B8));
+              vector ? vector : PlainBoxRoutine(D3DFMT_A8R8G8B8));
     EXPECT_EQ(SelectedBoxRoutine(D3DFMT_X8R8G8B8),
-              mmx ? MmxBoxRoutine() : PlainBoxRoutine(D3DFMT_X8R8G8B8));
+              vector ? vector : PlainBoxRoutine(D3DFMT_X8R8G8B8));
     // Through the slot: the result of the selected routine.
     const std::vector<BYTE> source = RandomBytes(8 * 2, 5);
     uint32_t viaSlot = 0, direct = 0;

@@ -443,4 +443,33 @@ TEST(LoadVolume, DefaultPoolVolumesAreRefused) {
               D3DERR_INVALIDCALL);
     EXPECT_EQ(f.device.CallsMade(Call::CreateImageSurface), 0u);
 }
+
+TEST(LoadVolume, WholeWritesOfDynamicSingleLevelVolumesDiscard) {
+    const struct {
+        UINT levels;
+        DWORD usage;
+        D3DPOOL pool;
+        bool whole;
+        DWORD flags;
+    } cases[] = {
+        {1, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, true, D3DLOCK_NOSYSLOCK | D3DLOCK_DISCARD},
+        {1, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, false, D3DLOCK_NOSYSLOCK},
+        {2, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, true, D3DLOCK_NOSYSLOCK},
+        {1, 0, D3DPOOL_SYSTEMMEM, true, D3DLOCK_NOSYSLOCK},
+    };
+    for (const auto& c : cases) {
+        VolumeFixture f(c.pool, c.usage, c.levels);
+        const std::vector<uint32_t> pixels = RandomPixels(64, 13);
+        const D3DBOX all = {0, 0, 4, 4, 0, 4};
+        const D3DBOX part = {0, 0, 4, 4, 0, 3};
+        ASSERT_EQ(D3DXLoadVolumeFromMemory(f.volume, nullptr, c.whole ? nullptr : &part,
+                                           pixels.data(), D3DFMT_A8R8G8B8, 16, 64, nullptr,
+                                           c.whole ? &all : &part, D3DX_FILTER_NONE, 0),
+                  S_OK);
+        ASSERT_EQ(f.volume->Locks().size(), 1u);
+        EXPECT_EQ(f.volume->Locks()[0].flags, c.flags)
+            << c.levels << " levels, " << (c.whole ? "whole" : "part");
+        EXPECT_EQ(f.volume->Store().Pixel(3, 3, 2), pixels[2 * 16 + 15]);
+    }
+}
 } // namespace

@@ -17,7 +17,7 @@ make_bin() {
   local bin=$1 uid=$2 with_sudo=$3
   shift 3
   mkdir -p "$bin"
-  for tool in bash grep sed tee realpath cat; do ln -s "$(command -v $tool)" "$bin/$tool"; done
+  for tool in bash grep sed tee realpath cat env awk mktemp rm; do ln -s "$(command -v $tool)" "$bin/$tool"; done
   printf '#!/bin/bash\n[ "$1" = -u ] && echo %s\n' "$uid" >"$bin/id"
   # dpkg-query -W -f=... <package>: installed unless listed as missing.
   printf '#!/bin/bash\ncase " %s " in *" ${@: -1} "*) exit 1;; esac\necho "install ok installed"\n' \
@@ -26,7 +26,7 @@ make_bin() {
     "$bin" >"$bin/dpkg"
   printf '#!/bin/bash\necho "apt-get $*" >>%s/log\n' "$bin" >"$bin/apt-get"
   if [ "$with_sudo" = 1 ]; then
-    printf '#!/bin/bash\necho "sudo $1" >>%s/log\nexec "$@"\n' "$bin" >"$bin/sudo"
+    printf '#!/bin/bash\necho "sudo $*" >>%s/log\nexec "$@"\n' "$bin" >"$bin/sudo"
   fi
   chmod +x "$bin"/*
   : >"$bin/log"
@@ -116,7 +116,7 @@ deb822 | sed 's/^Types:.*/Types: deb deb-src/' >"$apt/sources.list.d/debian.sour
 make_bin "$bin" 1000 1 nasm
 run "$name" "$bin" "$apt"
 check "$name" "exits 0" [ "$code" -eq 0 ]
-check "$name" "installs through sudo" log_has "sudo apt-get"
+check "$name" "installs through sudo" log_has "sudo .*apt-get"
 check "$name" "installs the missing package" log_has "apt-get install .*nasm"
 
 name="a missing package, no root, no sudo"

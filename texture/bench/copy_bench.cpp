@@ -86,9 +86,12 @@ void BM_MipChainCopyPixels(benchmark::State& state) {
 BENCHMARK(BM_MipChainCopyPixels)->Unit(benchmark::kMillisecond);
 
 void BM_MipChainRoutine(benchmark::State& state) {
-    const BoxRoutine routine = state.range(0) ? MmxBoxRoutine() : PlainBoxRoutine(D3DFMT_A8R8G8B8);
+    const BoxRoutine routines[] = {PlainBoxRoutine(D3DFMT_A8R8G8B8), MmxBoxRoutine(),
+                                   Sse2BoxRoutine()};
+    const char* names[] = {"plain routine", "MMX routine", "SSE2 routine"};
+    const BoxRoutine routine = routines[state.range(0)];
     if (routine == nullptr) {
-        state.SkipWithError("no MMX routine in this build");
+        state.SkipWithError("no such routine in this build");
         return;
     }
     std::vector<Picture> chain = Chain();
@@ -104,10 +107,10 @@ void BM_MipChainRoutine(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(chain.back().pixels[0]);
     }
-    state.SetLabel(state.range(0) ? "MMX routine" : "plain routine");
+    state.SetLabel(names[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-BENCHMARK(BM_MipChainRoutine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipChainRoutine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_MipChainPlainCLoop(benchmark::State& state) {
     std::vector<Picture> chain = Chain();
@@ -141,10 +144,14 @@ void BM_TriangleOurs(benchmark::State& state) {
     Picture dest(r[2], r[3]);
     UINT peak = 0;
     for (auto _ : state) {
-        std::unique_ptr<FormatCodec> from = CreateFormatCodec(source.View());
-        std::unique_ptr<FormatCodec> to = CreateFormatCodec(dest.View());
-        to->PairWithSource(from->Kind());
-        CopyTriangle(*to, *from, kTriangle, &peak);
+        // As CopyPixels calls it.
+        const SurfaceView from = source.View();
+        const SurfaceView to = dest.View();
+        std::unique_ptr<FormatCodec> reader = CreateFormatCodec(from);
+        std::unique_ptr<FormatCodec> writer = CreateFormatCodec(to);
+        writer->PairWithSource(reader->Kind());
+        const StoredViews views = {to, from};
+        CopyTriangle(*writer, *reader, kTriangle, &peak, &views);
         benchmark::DoNotOptimize(dest.pixels[0]);
     }
     state.counters["peak_open_rows"] = peak;

@@ -99,6 +99,8 @@ int main() {
     const double plainRoutineMs = Best([&] { routineChain(PlainBoxRoutine(D3DFMT_A8R8G8B8)); });
     const bool mmx = HasMmx() && MmxBoxRoutine() != nullptr;
     const double mmxMs = mmx ? Best([&] { routineChain(MmxBoxRoutine()); }) : 0.0;
+    const bool sse2 = IsProcessorFeatureAvailable(kFeatureSse2) && Sse2BoxRoutine() != nullptr;
+    const double sse2Ms = sse2 ? Best([&] { routineChain(Sse2BoxRoutine()); }) : 0.0;
     const double copyPixelsMs = Best([&] {
         for (size_t l = 1; l < chain.size(); ++l) {
             CopyPixels(ViewOf(chain[l]), ViewOf(chain[l - 1]), 5);
@@ -115,6 +117,12 @@ int main() {
                     plainLoopMs / mmxMs);
     } else {
         std::printf("MMX routine                     not available\n");
+    }
+    if (sse2) {
+        std::printf("SSE2 routine                    %8.2f  (%.2f x the C loop)\n", sse2Ms,
+                    plainLoopMs / sse2Ms);
+    } else {
+        std::printf("SSE2 routine                    not available\n");
     }
     std::printf("CopyPixels BOX (slot)           %8.2f  (%.2f x the memcpy)\n", copyPixelsMs,
                 copyPixelsMs / memcpyMs);

@@ -3,6 +3,7 @@
 #include "bmp_picture.h"
 #include "texture/codecs/dxt_block.h"
 #include "texture/codecs/format_codec.h"
+#include "texture/copy/fast_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <squish.h>
@@ -193,6 +194,44 @@ BENCHMARK_CAPTURE(RowConversion, L8_to_A8R8G8B8, kL8, kA8R8G8B8);
 BENCHMARK_CAPTURE(RowConversion, A8R8G8B8_to_P8, kA8R8G8B8, kP8);
 BENCHMARK_CAPTURE(RowConversion, P8_to_A8R8G8B8, kP8, kA8R8G8B8);
 
+// A8R8G8B8 to P8 as above, but every iteration with a palette the last one did not have (one
+// entry changes), so the search's cell lists are made anew each time: the cost of a first copy.
+void RowConversionToP8NewPalette(benchmark::State& state) {
+    const RgbaPicture& picture = Picture(1);
+    const UINT size = 256;
+    PALETTEENTRY palette[256];
+    std::memcpy(palette, TestPalette(), sizeof palette);
+    std::vector<BYTE> sourceBytes;
+    std::vector<BYTE> destinationBytes;
+    const SurfaceView source = View(D3DFMT_A8R8G8B8, sourceBytes, 4, size, size, nullptr);
+    const SurfaceView destination = View(D3DFMT_P8, destinationBytes, 1, size, size, palette);
+    std::vector<FloatPixel> row(size);
+    {
+        std::unique_ptr<FormatCodec> fill = CreateFormatCodec(source);
+        for (UINT y = 0; y < size; ++y) {
+            for (UINT x = 0; x < size; ++x) {
+                const uint8_t* p = &picture.rgba[(y * size + x) * 4];
+                row[x] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+            }
+            fill->WriteRow(y, 0, row.data());
+        }
+    }
+    BYTE change = 0;
+    for (auto _ : state) {
+        palette[255].peFlags = ++change;
+        std::unique_ptr<FormatCodec> reader = CreateFormatCodec(source);
+        std::unique_ptr<FormatCodec> writer = CreateFormatCodec(destination);
+        writer->PairWithSource(reader->Kind());
+        for (UINT y = 0; y < size; ++y) {
+            reader->ReadRow(y, 0, row.data());
+            writer->WriteRow(y, 0, row.data());
+        }
+        benchmark::DoNotOptimize(destinationBytes.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * size * size);
+}
+BENCHMARK(RowConversionToP8NewPalette);
+
 // ---- DXT encoders under comparison --------------------------------------------------------------
 
 enum Encoder { kOurs, kSquish, kStb };
@@ -201,10 +240,19 @@ const char* const kEncoderNames[3] = {"ours", "libsquish", "stb_dxt_highqual"};
 void EncodeBlock(Encoder encoder, bool dxt5, const uint8_t rgba[64], BYTE* block) {
     switch (encoder) {
     case kOurs: {
+        // Bytes to floats by table (the same values as dividing), so that the division is not
+        // counted as the encoder's time.
+        static const std::vector<float> kOf255 = [] {
+            std::vector<float> of255(256);
+            for (int i = 0; i < 256; ++i) {
+                of255[i] = i / 255.0f;
+            }
+            return of255;
+        }();
         FloatPixel pixels[16];
         for (int t = 0; t < 16; ++t) {
-            pixels[t] = {rgba[4 * t] / 255.0f, rgba[4 * t + 1] / 255.0f, rgba[4 * t + 2] / 255.0f,
-                         dxt5 ? rgba[4 * t + 3] / 255.0f : 1.0f};
+            pixels[t] = {kOf255[rgba[4 * t]], kOf255[rgba[4 * t + 1]], kOf255[rgba[4 * t + 2]],
+                         dxt5 ? kOf255[rgba[4 * t + 3]] : 1.0f};
         }
         dxt5 ? EncodeBlockDxt5(block, pixels) : EncodeBlockDxt1(block, pixels);
         break;
@@ -345,6 +393,71 @@ void DecodeSurface(benchmark::State& state, D3DFORMAT format, bool toArgb) {
 BENCHMARK_CAPTURE(DecodeSurface, DXT1_rows, D3DFMT_DXT1, false);
 BENCHMARK_CAPTURE(DecodeSurface, DXT5_rows, D3DFMT_DXT5, false);
 BENCHMARK_CAPTURE(DecodeSurface, DXT5_to_A8R8G8B8, D3DFMT_DXT5, true);
+
+// DXT5 blocks of a 256 x 256 picture into A8R8G8B8 through the copy engine's fast copy (the
+// scene's cube faces take it), beside libsquish decoding the same blocks to RGBA bytes. Argument:
+// 0 = the noise picture encoded by stb_dxt, 1 = random block bytes.
+std::vector<BYTE> Dxt5Blocks(int kind) {
+    if (kind == 0) {
+        return EncodePicture(kStb, true, Picture(2));
+    }
+    std::vector<BYTE> blocks(64 * 64 * 16);
+    uint32_t seed = 7;
+    for (BYTE& b : blocks) {
+        seed = Hash(seed);
+        b = BYTE(seed);
+    }
+    return blocks;
+}
+
+void Dxt5FastCopy(benchmark::State& state) {
+    std::vector<BYTE> blocks = Dxt5Blocks(int(state.range(0)));
+    SurfaceView source;
+    source.bits = blocks.data();
+    source.format = D3DFMT_DXT5;
+    source.rowPitch = 64 * 16;
+    source.extent = {0, 0, 256, 256, 0, 1};
+    source.box = source.extent;
+    std::vector<BYTE> argbBytes;
+    const SurfaceView argb = View(D3DFMT_A8R8G8B8, argbBytes, 4, 256, 256, nullptr);
+    const FastCopy copy = FindFastCopy(argb, source);
+    if (!copy) {
+        state.SkipWithError("no fast copy for DXT5 to A8R8G8B8");
+        return;
+    }
+    for (auto _ : state) {
+        copy(argb, source);
+        benchmark::DoNotOptimize(argbBytes.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(Dxt5FastCopy)->Arg(0)->Arg(1);
+
+void Dxt5Squish(benchmark::State& state) {
+    const std::vector<BYTE> blocks = Dxt5Blocks(int(state.range(0)));
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    for (auto _ : state) {
+        squish::DecompressImage(rgba.data(), 256, 256, blocks.data(), squish::kDxt5);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(Dxt5Squish)->Arg(0)->Arg(1);
+
+// libsquish's block decoder alone, each block into 64 bytes that are not placed in a picture:
+// its best case.
+void Dxt5SquishBlocks(benchmark::State& state) {
+    const std::vector<BYTE> blocks = Dxt5Blocks(int(state.range(0)));
+    uint8_t rgba[64];
+    for (auto _ : state) {
+        for (size_t at = 0; at < blocks.size(); at += 16) {
+            squish::Decompress(rgba, &blocks[at], squish::kDxt5);
+            benchmark::DoNotOptimize(rgba);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+}
+BENCHMARK(Dxt5SquishBlocks)->Arg(0)->Arg(1);
 
 } // namespace
 

@@ -1,21 +1,63 @@
-// Block encoding. Colours are fitted in a luma-weighted space with a bounding-box start and a
-// least-squares refinement; alphas likewise on a line. Both pre-quantize and pick indices with
-// Floyd-Steinberg error diffusion confined to the block. Conversions truncate toward zero.
+// Block encoding, faster than the reference (dxt_encode_reference.cpp) and byte for byte the same.
+// Every float operation of the reference is kept with its operands and order; what changes is
+// how they are scheduled: quotients of small integers come from tables made by the same
+// division, constant factors are taken from tables, and the per-texel quotients of the diagonal
+// choice and the endpoint refinement are computed four texels at a time (each lane the same
+// IEEE single-precision operation). Sums over texels keep their order.
+//
+// That argument needs single-precision arithmetic in round-to-nearest: where floats are
+// evaluated wider (x87) or another rounding mode is set, the reference encodes.
 #include "texture/codecs/dxt_block.h"
+
+#include "texture/codecs/dxt_encode_reference.h"
+
+#include <cfloat>
+
+#if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
 
 #include "texture/codecs/float_rounding.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
+#include <emmintrin.h>
 #include <utility>
 
 namespace {
-// Luma weights relative to green, and their inverses.
 constexpr float kWeight[3] = {0.297037f, 1.0f, 0.100783f};
 constexpr float kUnweight[3] = {3.36659f, 1.0f, 9.92233f};
 constexpr float kLevels[3] = {31.0f, 63.0f, 31.0f};
 constexpr float kTwoToMinus12 = 0.000244140625f;
 constexpr float kTwoToMinus16 = 0.0000152587890625f;
+
+// float(q) / levels for q = 0 .. levels, as the reference divides.
+struct QuotientTables {
+    float of31[32];
+    float of63[64];
+    float of255[256];
+};
+
+constexpr QuotientTables MakeQuotientTables() {
+    QuotientTables t = {};
+    for (int i = 0; i < 32; ++i) {
+        t.of31[i] = float(i) / 31.0f;
+    }
+    for (int i = 0; i < 64; ++i) {
+        t.of63[i] = float(i) / 63.0f;
+    }
+    for (int i = 0; i < 256; ++i) {
+        t.of255[i] = float(i) / 255.0f;
+    }
+    return t;
+}
+
+constexpr QuotientTables kQuotients = MakeQuotientTables();
+
+float QuotientOf(int32_t q, int c) {
+    const float* table = c == 1 ? kQuotients.of63 : kQuotients.of31;
+    const int32_t levels = c == 1 ? 63 : 31;
+    return q >= 0 && q <= levels ? table[q] : float(q) / kLevels[c];
+}
 
 struct Vec3 {
     float v[3];
@@ -29,8 +71,7 @@ Vec3 Sub(const Vec3& a, const Vec3& b) {
     return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]}};
 }
 
-// Passes texel t's quantization error on to its unvisited neighbours, Floyd-Steinberg style,
-// without leaving the block.
+// The reference's error diffusion, unchanged.
 template <int C> void PassError(float (*received)[C], int t, const float* error) {
     const int x = t & 3;
     const int y = t >> 2;
@@ -66,26 +107,44 @@ Vec3 WeightedColor(unsigned r5g6b5) {
     return {{p.r * kWeight[0], p.g * kWeight[1], p.b * kWeight[2]}};
 }
 
-// Largest of the four diagonals of the box (a, b), judged by the spread of the texels along
-// each; b's green and blue are exchanged with a's so that a to b follows that diagonal.
-void ChooseDiagonal(const Vec3 texels[16], Vec3& a, Vec3& b, const Vec3& d, float length2) {
+// The pre-quantized texels, also as channel planes for the four-wide steps.
+struct Texels {
+    Vec3 t[16];
+    alignas(16) float plane[3][16];
+};
+
+void ChooseDiagonal(const Texels& texels, Vec3& a, Vec3& b, const Vec3& d, float length2) {
     Vec3 m;
     for (int c = 0; c < 3; ++c) {
         m.v[c] = (a.v[c] + b.v[c]) * 0.5f;
     }
-    float sums[4] = {0, 0, 0, 0};
-    for (int t = 0; t < 16; ++t) {
-        const float x = (texels[t].v[0] - m.v[0]) * d.v[0] / length2;
-        const float y = (texels[t].v[1] - m.v[1]) * d.v[1] / length2;
-        const float z = (texels[t].v[2] - m.v[2]) * d.v[2] / length2;
-        sums[0] += (x + y + z) * (x + y + z);
-        sums[1] += (x + y - z) * (x + y - z);
-        sums[2] += (x - y + z) * (x - y + z);
-        sums[3] += (x - y - z) * (x - y - z);
+    // x, y and z of every texel: (texel - m) * d / length2, four texels at once.
+    alignas(16) float xyz[3][16];
+    const __m128 l2 = _mm_set1_ps(length2);
+    for (int c = 0; c < 3; ++c) {
+        const __m128 mc = _mm_set1_ps(m.v[c]);
+        const __m128 dc = _mm_set1_ps(d.v[c]);
+        for (int t = 0; t < 16; t += 4) {
+            const __m128 p = _mm_load_ps(&texels.plane[c][t]);
+            _mm_store_ps(&xyz[c][t], _mm_div_ps(_mm_mul_ps(_mm_sub_ps(p, mc), dc), l2));
+        }
     }
+    // The four sums side by side: lane i adds its diagonal's (x +- y +- z)^2, texel by texel.
+    __m128 sums = _mm_setzero_ps();
+    const __m128 ySigns = _mm_set_ps(-1.0f, -1.0f, 1.0f, 1.0f);
+    const __m128 zSigns = _mm_set_ps(-1.0f, 1.0f, -1.0f, 1.0f);
+    for (int t = 0; t < 16; ++t) {
+        // x - y is x + (-y) and (x +- y) - z is (x +- y) + (-z) exactly.
+        const __m128 xy =
+            _mm_add_ps(_mm_set1_ps(xyz[0][t]), _mm_mul_ps(_mm_set1_ps(xyz[1][t]), ySigns));
+        const __m128 s = _mm_add_ps(xy, _mm_mul_ps(_mm_set1_ps(xyz[2][t]), zSigns));
+        sums = _mm_add_ps(sums, _mm_mul_ps(s, s));
+    }
+    alignas(16) float sum[4];
+    _mm_store_ps(sum, sums);
     int best = 0;
     for (int i = 1; i < 4; ++i) {
-        if (sums[i] > sums[best]) {
+        if (sum[i] > sum[best]) {
             best = i;
         }
     }
@@ -97,19 +156,43 @@ void ChooseDiagonal(const Vec3 texels[16], Vec3& a, Vec3& b, const Vec3& d, floa
     }
 }
 
-// Least-squares moves of the endpoints towards the texels that chose each palette point.
-void RefineEndpoints(const Vec3 texels[16], int points, Vec3& a, Vec3& b) {
-    static const float kFour[2][4] = {{1.0f, 2.0f / 3.0f, 1.0f / 3.0f, 0.0f},
-                                      {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}};
-    static const float kThree[2][4] = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
-    const float* wa = points == 4 ? kFour[0] : kThree[0];
-    const float* wb = points == 4 ? kFour[1] : kThree[1];
+struct RefineWeights {
+    float a[4];
+    float b[4];
+    // w * w / 8 and w / 8, as the reference computes them per texel.
+    float aa8[4];
+    float bb8[4];
+    float a8[4];
+    float b8[4];
+};
+
+constexpr RefineWeights MakeRefineWeights(bool four) {
+    RefineWeights w = {};
+    const float kFour[2][4] = {{1.0f, 2.0f / 3.0f, 1.0f / 3.0f, 0.0f},
+                               {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}};
+    const float kThree[2][4] = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
+    for (int k = 0; k < 4; ++k) {
+        w.a[k] = four ? kFour[0][k] : kThree[0][k];
+        w.b[k] = four ? kFour[1][k] : kThree[1][k];
+        w.aa8[k] = w.a[k] * w.a[k] / 8.0f;
+        w.bb8[k] = w.b[k] * w.b[k] / 8.0f;
+        w.a8[k] = w.a[k] / 8.0f;
+        w.b8[k] = w.b[k] / 8.0f;
+    }
+    return w;
+}
+
+constexpr RefineWeights kRefineFour = MakeRefineWeights(true);
+constexpr RefineWeights kRefineThree = MakeRefineWeights(false);
+
+void RefineEndpoints(const Texels& texels, int points, Vec3& a, Vec3& b) {
+    const RefineWeights& w = points == 4 ? kRefineFour : kRefineThree;
     const float last = float(points - 1);
     for (int iteration = 0; iteration < 8; ++iteration) {
-        Vec3 palette[4];
+        alignas(16) float palette[4][4] = {};
         for (int k = 0; k < points; ++k) {
             for (int c = 0; c < 3; ++c) {
-                palette[k].v[c] = a.v[c] * wa[k] + b.v[c] * wb[k];
+                palette[k][c] = a.v[c] * w.a[k] + b.v[c] * w.b[k];
             }
         }
         const Vec3 dir = Sub(b, a);
@@ -117,34 +200,53 @@ void RefineEndpoints(const Vec3 texels[16], int points, Vec3& a, Vec3& b) {
         if (length2 < kTwoToMinus12) {
             return;
         }
+        // position = ((t0 - a0) d0 + (t1 - a1) d1 + (t2 - a2) d2) * last / length2, four texels
+        // at once.
+        alignas(16) float position[16];
+        for (int t = 0; t < 16; t += 4) {
+            __m128 dot =
+                _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[0][t]), _mm_set1_ps(a.v[0])),
+                           _mm_set1_ps(dir.v[0]));
+            dot = _mm_add_ps(
+                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[1][t]), _mm_set1_ps(a.v[1])),
+                                _mm_set1_ps(dir.v[1])));
+            dot = _mm_add_ps(
+                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[2][t]), _mm_set1_ps(a.v[2])),
+                                _mm_set1_ps(dir.v[2])));
+            _mm_store_ps(&position[t],
+                         _mm_div_ps(_mm_mul_ps(dot, _mm_set1_ps(last)), _mm_set1_ps(length2)));
+        }
         float saa = 0;
         float sbb = 0;
-        Vec3 ga = {{0, 0, 0}};
-        Vec3 gb = {{0, 0, 0}};
+        __m128 ga = _mm_setzero_ps();
+        __m128 gb = _mm_setzero_ps();
         for (int t = 0; t < 16; ++t) {
-            const float position = Dot(Sub(texels[t], a), dir) * last / length2;
-            const int k =
-                position < last ? std::max(0, TruncateToInteger(position + 0.5f)) : points - 1;
-            saa += wa[k] * wa[k] / 8.0f;
-            sbb += wb[k] * wb[k] / 8.0f;
-            for (int c = 0; c < 3; ++c) {
-                const float miss = palette[k].v[c] - texels[t].v[c];
-                ga.v[c] += wa[k] / 8.0f * miss;
-                gb.v[c] += wb[k] / 8.0f * miss;
-            }
+            const int k = position[t] < last ? std::max(0, TruncateToInteger(position[t] + 0.5f))
+                                             : points - 1;
+            saa += w.aa8[k];
+            sbb += w.bb8[k];
+            const Vec3& texel = texels.t[t];
+            const __m128 miss = _mm_sub_ps(_mm_load_ps(palette[k]),
+                                           _mm_set_ps(0.0f, texel.v[2], texel.v[1], texel.v[0]));
+            ga = _mm_add_ps(ga, _mm_mul_ps(_mm_set1_ps(w.a8[k]), miss));
+            gb = _mm_add_ps(gb, _mm_mul_ps(_mm_set1_ps(w.b8[k]), miss));
         }
+        alignas(16) float gaOut[4];
+        alignas(16) float gbOut[4];
+        _mm_store_ps(gaOut, ga);
+        _mm_store_ps(gbOut, gb);
         for (int c = 0; c < 3; ++c) {
             if (saa > 0) {
-                a.v[c] -= ga.v[c] / saa;
+                a.v[c] -= gaOut[c] / saa;
             }
             if (sbb > 0) {
-                b.v[c] -= gb.v[c] / sbb;
+                b.v[c] -= gbOut[c] / sbb;
             }
         }
         bool settled = true;
         for (int c = 0; c < 3; ++c) {
-            settled =
-                settled && ga.v[c] * ga.v[c] < kTwoToMinus16 && gb.v[c] * gb.v[c] < kTwoToMinus16;
+            settled = settled && gaOut[c] * gaOut[c] < kTwoToMinus16 &&
+                      gbOut[c] * gbOut[c] < kTwoToMinus16;
         }
         if (settled) {
             return;
@@ -161,21 +263,21 @@ unsigned QuantizeEndpoint(const Vec3& e) {
     return q[0] << 11 | q[1] << 5 | q[2];
 }
 
-// The colour half of every block (8 bytes). threeColors: DXT1 with some transparent texels.
 void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
     const int points = threeColors ? 3 : 4;
     const float last = float(points - 1);
 
-    Vec3 texels[16];
+    Texels texels;
     float received[16][3] = {};
     for (int t = 0; t < 16; ++t) {
         const float value[3] = {in[t].r + received[t][0], in[t].g + received[t][1],
                                 in[t].b + received[t][2]};
         float error[3];
         for (int c = 0; c < 3; ++c) {
-            const float q = float(TruncateToInteger(value[c] * kLevels[c] + 0.5f)) / kLevels[c];
+            const float q = QuotientOf(TruncateToInteger(value[c] * kLevels[c] + 0.5f), c);
             error[c] = value[c] - q;
-            texels[t].v[c] = q * kWeight[c];
+            texels.t[t].v[c] = q * kWeight[c];
+            texels.plane[c][t] = texels.t[t].v[c];
         }
         PassError<3>(received, t, error);
     }
@@ -184,8 +286,8 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
     Vec3 b = {{0, 0, 0}};
     for (int t = 0; t < 16; ++t) {
         for (int c = 0; c < 3; ++c) {
-            a.v[c] = std::min(a.v[c], texels[t].v[c]);
-            b.v[c] = std::max(b.v[c], texels[t].v[c]);
+            a.v[c] = std::min(a.v[c], texels.t[t].v[c]);
+            b.v[c] = std::max(b.v[c], texels.t[t].v[c]);
         }
     }
     const Vec3 d = Sub(b, a);
@@ -205,7 +307,6 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
         Store32(out + 4, 0);
         return;
     }
-    // The order of the stored values tells the decoder which mode was used.
     const unsigned color0 = threeColors ? std::min(qa, qb) : std::max(qa, qb);
     const unsigned color1 = threeColors ? std::max(qa, qb) : std::min(qa, qb);
     const Vec3 c0 = WeightedColor(color0);
@@ -213,7 +314,6 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
     const Vec3 span = Sub(c1, c0);
     const float spanLength2 = Dot(span, span);
 
-    // Palette by position along c0 -> c1, and the index that stores each position.
     Vec3 palette[4];
     palette[0] = c0;
     palette[points - 1] = c1;
@@ -238,12 +338,11 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
         }
         Vec3 value;
         for (int c = 0; c < 3; ++c) {
-            value.v[c] = texels[t].v[c] + diffused[t][c];
+            value.v[c] = texels.t[t].v[c] + diffused[t][c];
         }
         const float position =
             color0 == color1 ? 0.0f : Dot(Sub(value, c0), span) * last / spanLength2;
         int k;
-        // Written so that a non-finite position (from non-finite input) takes position 0.
         if (!(position > 0)) {
             k = 0;
         } else if (position >= last) {
@@ -265,7 +364,6 @@ void EncodeExplicitAlpha(BYTE* out, const FloatPixel in[16]) {
     float received[16][1] = {};
     for (int t = 0; t < 16; ++t) {
         const float value = in[t].a + received[t][0];
-        // Clamped: an alpha of 1 plus received error must not wrap to 0.
         const int q = std::min(15, std::max(0, TruncateToInteger(value * 15.0f + 0.5f)));
         const float error = value - float(q) / 15.0f;
         bits |= uint64_t(q) << (4 * t);
@@ -276,8 +374,6 @@ void EncodeExplicitAlpha(BYTE* out, const FloatPixel in[16]) {
     }
 }
 
-// Endpoints lo <= hi for the alphas: a least-squares fit over the values that use the
-// interpolated entries (in six-value mode, values nearer the explicit 0 or 1 are left out).
 void FitAlphaEndpoints(const float values[16], bool sixValues, float& lo, float& hi) {
     const int n = sixValues ? 6 : 8;
     const float last = float(n - 1);
@@ -341,7 +437,8 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
     float largest = 0.0f;
     for (int t = 0; t < 16; ++t) {
         const float value = in[t].a + received[t][0];
-        values[t] = float(TruncateToInteger(value * 255.0f + 0.5f)) / 255.0f;
+        const int32_t q = TruncateToInteger(value * 255.0f + 0.5f);
+        values[t] = q >= 0 && q <= 255 ? kQuotients.of255[q] : float(q) / 255.0f;
         const float error = value - values[t];
         smallest = std::min(smallest, values[t]);
         largest = std::max(largest, values[t]);
@@ -369,7 +466,6 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
                 hi = std::max(hi, v);
             }
         }
-        // Only 0s and 1s: the explicit entries carry them; span the whole range.
         if (hi < lo) {
             lo = 0.0f;
             hi = 1.0f;
@@ -383,7 +479,6 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
         out[0] = out[1] = low;
         return;
     }
-    // The stored order selects the decoder's mode: alpha0 > alpha1 for eight values.
     out[0] = sixValues ? low : high;
     out[1] = sixValues ? high : low;
     float table[8];
@@ -401,8 +496,6 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
         if (table[1] != table[0]) {
             position = (v - table[0]) * last / (table[1] - table[0]);
         } else {
-            // Equal entries (six-value mode only): the side of v still decides whether the
-            // explicit 0 or 1 is nearer, which a position of plain 0 would hide.
             position = v < table[0] ? -1.0f : (v > table[0] ? last : 0.0f);
         }
         unsigned index;
@@ -422,14 +515,16 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
     }
 }
 
-void Premultiply(const FloatPixel in[16], FloatPixel out[16]) {
-    for (int t = 0; t < 16; ++t) {
-        out[t] = {in[t].r * in[t].a, in[t].g * in[t].a, in[t].b * in[t].a, in[t].a};
-    }
+// The tables and four-wide steps assume round-to-nearest, the mode callers normally leave set.
+bool RoundsToNearest() {
+    return std::fegetround() == FE_TONEAREST;
 }
 } // namespace
 
 HRESULT EncodeBlockDxt1(BYTE* block, const FloatPixel in[16]) {
+    if (!RoundsToNearest()) {
+        return ReferenceEncodeBlockDxt1(block, in);
+    }
     int transparent = 0;
     for (int t = 0; t < 16; ++t) {
         transparent += in[t].a < 0.5f;
@@ -445,16 +540,46 @@ HRESULT EncodeBlockDxt1(BYTE* block, const FloatPixel in[16]) {
 }
 
 HRESULT EncodeBlockDxt3(BYTE* block, const FloatPixel in[16]) {
+    if (!RoundsToNearest()) {
+        return ReferenceEncodeBlockDxt3(block, in);
+    }
     EncodeExplicitAlpha(block, in);
     EncodeColorBlock(block + 8, in, false);
     return S_OK;
 }
 
 HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]) {
+    if (!RoundsToNearest()) {
+        return ReferenceEncodeBlockDxt5(block, in);
+    }
     EncodeInterpolatedAlpha(block, in);
     EncodeColorBlock(block + 8, in, false);
     return S_OK;
 }
+
+#else
+
+HRESULT EncodeBlockDxt1(BYTE* block, const FloatPixel in[16]) {
+    return ReferenceEncodeBlockDxt1(block, in);
+}
+
+HRESULT EncodeBlockDxt3(BYTE* block, const FloatPixel in[16]) {
+    return ReferenceEncodeBlockDxt3(block, in);
+}
+
+HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]) {
+    return ReferenceEncodeBlockDxt5(block, in);
+}
+
+#endif
+
+namespace {
+void Premultiply(const FloatPixel in[16], FloatPixel out[16]) {
+    for (int t = 0; t < 16; ++t) {
+        out[t] = {in[t].r * in[t].a, in[t].g * in[t].a, in[t].b * in[t].a, in[t].a};
+    }
+}
+} // namespace
 
 HRESULT EncodeBlockDxt2(BYTE* block, const FloatPixel in[16]) {
     FloatPixel premultiplied[16];

@@ -5,25 +5,34 @@
 
 #include "texture/codecs/dither.h"
 #include "texture/codecs/float_rounding.h"
+#include "texture/codecs/palette_search.h"
 
 #include <new>
 
 namespace {
+// Opaque white where there is no palette.
+PalettePlanes Planes(const PALETTEENTRY* palette) {
+    PalettePlanes planes;
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY* e = palette ? &palette[i] : nullptr;
+        planes.channel[0][i] = e ? e->peRed / 255.0f : 1;
+        planes.channel[1][i] = e ? e->peGreen / 255.0f : 1;
+        planes.channel[2][i] = e ? e->peBlue / 255.0f : 1;
+        planes.channel[3][i] = e ? e->peFlags / 255.0f : 1;
+    }
+    return planes;
+}
+
 // kWithAlpha: A8P8; the choice is made once per codec, not per pixel.
 template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
   public:
-    explicit PaletteCodec(const SurfaceView& view) : FormatCodec(view) {
+    explicit PaletteCodec(const SurfaceView& view)
+        : FormatCodec(view), search_(Planes(view.palette), kWithAlpha) {
         for (int i = 0; i < 256; ++i) {
             const PALETTEENTRY* e = view.palette ? &view.palette[i] : nullptr;
             entries_[i] = e ? FloatPixel{e->peRed / 255.0f, e->peGreen / 255.0f, e->peBlue / 255.0f,
                                          e->peFlags / 255.0f}
                             : FloatPixel{1, 1, 1, 1};
-        }
-        for (int i = 0; i < 256; ++i) {
-            planes_[0][i] = entries_[i].r;
-            planes_[1][i] = entries_[i].g;
-            planes_[2][i] = entries_[i].b;
-            planes_[3][i] = entries_[i].a;
         }
         const PixelBox& box = view_.box;
         view_.bits += size_t(box.left) * bytesPerPixel_ + size_t(box.top) * view_.rowPitch +
@@ -43,8 +52,9 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
         TruncatingScope truncating;
         const float* offsets = DitherRow(view_.dither, y, z);
         BYTE* row = Row(y, z);
-        for (UINT x = 0; x < width_; ++x) {
-            Encode(row + x * bytesPerPixel_, pixels[x], offsets[x & 3]);
+        search_.FindRow(pixels, width_, row, bytesPerPixel_);
+        for (UINT x = 0; kWithAlpha && x < width_; ++x) {
+            row[x * bytesPerPixel_ + 1] = StoredAlpha(pixels[x], offsets[x & 3]);
         }
     }
 
@@ -67,49 +77,16 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
     }
 
     // Inside a TruncatingScope.
-    void Encode(BYTE* p, const FloatPixel& px, float offset) const {
-        p[0] = NearestEntry(px);
+    void Encode(BYTE* p, const FloatPixel& px, float offset) {
+        p[0] = search_.Find(px);
         if (kWithAlpha) {
-            p[1] = BYTE(ConvertInMode(double(px.a) * 255.0 + offset));
+            p[1] = StoredAlpha(px, offset);
         }
     }
 
-    // Distances first (a loop the compiler vectorises over the channel planes), then the first
-    // smallest one.
-    BYTE NearestEntry(const FloatPixel& px) const {
-        float distance[256];
-        for (int i = 0; i < 256; ++i) {
-            const float dr = px.r - planes_[0][i];
-            const float dg = px.g - planes_[1][i];
-            const float db = px.b - planes_[2][i];
-            const float da = kWithAlpha ? 0.0f : px.a - planes_[3][i];
-            distance[i] = dr * dr + dg * dg + db * db + da * da;
-        }
-        // Eight independent lanes (lane j sees entries j, j + 8, ...), merged so that among equal
-        // distances the lowest index wins.
-        float laneDistance[8];
-        int laneIndex[8];
-        for (int j = 0; j < 8; ++j) {
-            laneDistance[j] = distance[j];
-            laneIndex[j] = j;
-        }
-        for (int i = 8; i < 256; i += 8) {
-            for (int j = 0; j < 8; ++j) {
-                const bool nearer = distance[i + j] < laneDistance[j];
-                laneDistance[j] = nearer ? distance[i + j] : laneDistance[j];
-                laneIndex[j] = nearer ? i + j : laneIndex[j];
-            }
-        }
-        int best = laneIndex[0];
-        float bestDistance = laneDistance[0];
-        for (int j = 1; j < 8; ++j) {
-            if (laneDistance[j] < bestDistance ||
-                (laneDistance[j] == bestDistance && laneIndex[j] < best)) {
-                best = laneIndex[j];
-                bestDistance = laneDistance[j];
-            }
-        }
-        return BYTE(best);
+    // A8P8's alpha byte; inside a TruncatingScope.
+    static BYTE StoredAlpha(const FloatPixel& px, float offset) {
+        return BYTE(ConvertInMode(double(px.a) * 255.0 + offset));
     }
 
     BYTE* Row(UINT y, UINT z) const {
@@ -118,8 +95,7 @@ template <bool kWithAlpha> class PaletteCodec final : public FormatCodec {
 
     static constexpr unsigned bytesPerPixel_ = kWithAlpha ? 2 : 1;
     FloatPixel entries_[256];
-    // The same entries as red, green, blue and alpha planes.
-    float planes_[4][256];
+    NearestEntrySearch search_;
 };
 } // namespace
 

@@ -107,10 +107,16 @@ HRESULT SelectX8R8G8B8(BYTE*, const BYTE*, UINT, UINT, UINT, UINT);
 BoxRoutine g_slotA8R8G8B8 = SelectA8R8G8B8;
 BoxRoutine g_slotX8R8G8B8 = SelectX8R8G8B8;
 
+// SSE2 implies MMX; both vector routines write the same bytes, so the switch that turns MMX off
+// turns off both.
 void FillSlots() {
-    BoxRoutine mmx = HasMmx() ? MmxBoxRoutine() : nullptr;
-    g_slotA8R8G8B8 = mmx ? mmx : PlainBoxRoutine(D3DFMT_A8R8G8B8);
-    g_slotX8R8G8B8 = mmx ? mmx : PlainBoxRoutine(D3DFMT_X8R8G8B8);
+    BoxRoutine vector = nullptr;
+    if (HasMmx()) {
+        vector = IsProcessorFeatureAvailable(kFeatureSse2) ? Sse2BoxRoutine() : nullptr;
+        vector = vector ? vector : MmxBoxRoutine();
+    }
+    g_slotA8R8G8B8 = vector ? vector : PlainBoxRoutine(D3DFMT_A8R8G8B8);
+    g_slotX8R8G8B8 = vector ? vector : PlainBoxRoutine(D3DFMT_X8R8G8B8);
 }
 
 HRESULT SelectA8R8G8B8(BYTE* dest, const BYTE* source, UINT width, UINT height, UINT sourcePitch,

@@ -23,6 +23,12 @@ BoxRoutine PlainBoxRoutine(D3DFORMAT format);
 // D3DFMT_A8R8G8B8 routine. Call only where the processor has MMX; null in builds without it.
 BoxRoutine MmxBoxRoutine();
 
-// Whichever routines the selector put into the two slots: the MMX routine when the processor
-// has MMX, else the plain ones. For tests; fills the slots if they are still empty.
+// The SSE2 routine for 32-bit pixels: the MMX routine's bytes (all four bytes averaged), four
+// destination pixels a step, any even width. Call only where the processor has SSE2; null in
+// builds without it.
+BoxRoutine Sse2BoxRoutine();
+
+// Whichever routines the selector put into the two slots: where the processor has MMX (and it
+// is not switched off), the SSE2 routine when it also has SSE2, else the MMX routine; the plain
+// ones otherwise. For tests; fills the slots if they are still empty.
 BoxRoutine SelectedBoxRoutine(D3DFORMAT format);

@@ -1,5 +1,6 @@
-// Path choice and the paths that need no resampling arithmetic: raw, convert, NONE, POINT and
-// the hand-off of exact 2:1 reductions to the integer box routines.
+// Path choice and the paths that need no resampling arithmetic: raw, convert, NONE, the choice
+// between POINT's two forms, and the hand-off of exact 2:1 reductions to the integer box
+// routines.
 #include "texture/copy/copy_pixels.h"
 
 #include "texture/copy/box_routines.h"
@@ -127,39 +128,12 @@ HRESULT CopyNone(FormatCodec& dest, FormatCodec& source) {
     return S_OK;
 }
 
-// Steps in 16.16 fixed point; a source row is read again only when its index changes.
-HRESULT CopyPoint(FormatCodec& dest, FormatCodec& source) {
-    const uint64_t stepX = (uint64_t(source.Width()) << 16) / dest.Width();
-    const uint64_t stepY = (uint64_t(source.Height()) << 16) / dest.Height();
-    const uint64_t stepZ = (uint64_t(source.Depth()) << 16) / dest.Depth();
-    std::unique_ptr<FloatPixel[]> in = NewRow(source.Width());
-    std::unique_ptr<FloatPixel[]> out = NewRow(dest.Width());
-    if (!in || !out) {
-        return E_OUTOFMEMORY;
+// POINT on stored pixels where a row converter gives the float path's bytes.
+FastRow StoredPointRow(const SurfaceView& dest, const SurfaceView& source) {
+    if (source.colorKey != 0 || BoxesShareMemory(dest, source)) {
+        return nullptr;
     }
-    bool haveRow = false;
-    UINT lastY = 0;
-    UINT lastZ = 0;
-    uint64_t z16 = 0;
-    for (UINT k = 0; k < dest.Depth(); ++k, z16 += stepZ) {
-        const UINT sz = UINT(z16 >> 16);
-        uint64_t y16 = 0;
-        for (UINT j = 0; j < dest.Height(); ++j, y16 += stepY) {
-            const UINT sy = UINT(y16 >> 16);
-            if (!haveRow || sy != lastY || sz != lastZ) {
-                source.ReadRow(sy, sz, in.get());
-                haveRow = true;
-                lastY = sy;
-                lastZ = sz;
-            }
-            uint64_t x16 = 0;
-            for (UINT i = 0; i < dest.Width(); ++i, x16 += stepX) {
-                out[i] = in[x16 >> 16];
-            }
-            dest.WriteRow(j, k, out.get());
-        }
-    }
-    return S_OK;
+    return FindFastRow(dest.format, source.format);
 }
 
 // Each destination side half of the source side (rounded down), or both 1.
@@ -220,7 +194,10 @@ HRESULT CopyWithCodecs(const SurfaceView& dest, const SurfaceView& source, DWORD
     }
     if (kind == 2) {
         *path = CopyPath::Point;
-        return CopyPoint(*to, *from);
+        if (FastRow row = StoredPointRow(dest, source)) {
+            return CopyPointStored(dest, source, row);
+        }
+        return CopyPointFloat(*to, *from);
     }
     if (kind == 5) {
         const bool planar = Halved(d.Width(), s.Width()) && Halved(d.Height(), s.Height());
@@ -245,7 +222,8 @@ HRESULT CopyWithCodecs(const SurfaceView& dest, const SurfaceView& source, DWORD
     }
     if (kind == 4) {
         *path = flat ? CopyPath::Triangle2D : CopyPath::Triangle3D;
-        return CopyTriangle(*to, *from, filter);
+        const StoredViews views = {dest, source};
+        return CopyTriangle(*to, *from, filter, nullptr, &views);
     }
     return E_FAIL;
 }

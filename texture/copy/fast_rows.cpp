@@ -7,6 +7,7 @@
 
 #include "texture/codecs/dither.h"
 #include "texture/codecs/dxt_block.h"
+#include "texture/codecs/dxt_bytes.h"
 #include "texture/codecs/format_table.h"
 
 #include <algorithm>
@@ -104,9 +105,8 @@ uint64_t Load64(const BYTE* p) {
 
 // Without dither every texel's offset is 0.5, so a texel's bytes depend only on the palette
 // entries it selects: each entry is quantized once (and again only when the next block's end
-// points differ). The entries come from the block codec's own decoder, given probe blocks whose
-// first texels select entries 0, 1, 2, ... in turn. Not for DXT2 and DXT4, whose colours are
-// divided by each texel's alpha.
+// points differ), as the block decoder's palettes give them (dxt_bytes.h). Not for DXT2 and
+// DXT4, whose colours are divided by each texel's alpha.
 class PaletteQuantizer {
   public:
     explicit PaletteQuantizer(D3DFORMAT format) : format_(format) {
@@ -151,28 +151,17 @@ class PaletteQuantizer {
         if (haveColours_ && ends == colourEnds_) {
             return;
         }
-        // The same end points, entries 0..3 on texels 0..3.
-        const BYTE probe[8] = {colour[0], colour[1], colour[2], colour[3], 0xE4, 0, 0, 0};
-        FloatPixel texels[16];
-        DecodeBlockDxt1(texels, probe);
-        for (int i = 0; i < 4; ++i) {
-            colours_[i] = QuantizeTexel(texels[i], 0.5f);
-        }
+        Dxt1PaletteBytes(colour, colours_);
         colourEnds_ = ends;
         haveColours_ = true;
     }
 
-    // The decoder copies the entries of this same table to the texels.
     void UpdateAlphas(BYTE alpha0, BYTE alpha1) {
         const uint32_t ends = uint32_t(alpha0) | uint32_t(alpha1) << 8;
         if (haveAlphas_ && ends == alphaEnds_) {
             return;
         }
-        float table[8];
-        Dxt5AlphaTable(alpha0, alpha1, table);
-        for (int i = 0; i < 8; ++i) {
-            alphas_[i] = Quantize(table[i], 0.5f);
-        }
+        Dxt5AlphaBytes(alpha0, alpha1, alphas_);
         alphaEnds_ = ends;
         haveAlphas_ = true;
     }
@@ -222,6 +211,16 @@ template <Layout To> void CopyBlocks(const SurfaceView& dest, const SurfaceView&
                 }
                 const UINT firstX = std::max(b.left, block * 4);
                 const UINT endX = std::min(b.right - 1, block * 4 + 3) + 1;
+                if (To == Layout::Argb && endX - firstX == 4 && endY - firstY == 4) {
+                    // A whole block: four rows of four stored pixels.
+                    BYTE* out = to + size_t(z) * dest.slicePitch +
+                                size_t(firstY - b.top) * dest.rowPitch +
+                                size_t(firstX - b.left) * 4;
+                    for (UINT r = 0; r < 4; ++r, out += dest.rowPitch) {
+                        std::memcpy(out, &stored[r * 4], 16);
+                    }
+                    continue;
+                }
                 for (UINT sy = firstY; sy < endY; ++sy) {
                     BYTE* out =
                         to + size_t(z) * dest.slicePitch + size_t(sy - b.top) * dest.rowPitch;
@@ -264,6 +263,55 @@ constexpr FastPair kFastPairs[] = {
     {D3DFMT_X8R8G8B8, D3DFMT_DXT5, CopyBlocks<Layout::Xrgb>},
 };
 
+// Equal formats: every field comes back as it was stored, X fields as 0.
+template <unsigned N> void KeepRow(BYTE* dest, const BYTE* source, UINT width) {
+    if (dest != source) {
+        std::memmove(dest, source, size_t(width) * N);
+    }
+}
+
+template <typename Pixel, Pixel Keep> void MaskRow(BYTE* dest, const BYTE* source, UINT width) {
+    for (UINT x = 0; x < width; ++x) {
+        Pixel v;
+        std::memcpy(&v, source + size_t(x) * sizeof v, sizeof v);
+        v &= Keep;
+        std::memcpy(dest + size_t(x) * sizeof v, &v, sizeof v);
+    }
+}
+
+struct RowPair {
+    D3DFORMAT dest;
+    D3DFORMAT source;
+    FastRow row;
+};
+
+// The byte moves of the 8-bit pairs above, and the formats whose fields survive the float
+// intermediate unchanged.
+constexpr RowPair kRowPairs[] = {
+    {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, ConvertRow<Layout::Argb, Layout::Xrgb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, ConvertRow<Layout::Argb, Layout::Rgb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_L8, ConvertRow<Layout::Argb, Layout::Luminance>},
+    {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, ConvertRow<Layout::Xrgb, Layout::Argb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, ConvertRow<Layout::Xrgb, Layout::Rgb>},
+    {D3DFMT_X8R8G8B8, D3DFMT_L8, ConvertRow<Layout::Xrgb, Layout::Luminance>},
+    {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, ConvertRow<Layout::Rgb, Layout::Argb>},
+    {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, ConvertRow<Layout::Rgb, Layout::Xrgb>},
+    {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, KeepRow<4>},
+    {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, MaskRow<uint32_t, 0x00FFFFFFu>},
+    {D3DFMT_R8G8B8, D3DFMT_R8G8B8, KeepRow<3>},
+    {D3DFMT_R5G6B5, D3DFMT_R5G6B5, KeepRow<2>},
+    {D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, MaskRow<uint16_t, 0x7FFF>},
+    {D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, KeepRow<2>},
+    {D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, KeepRow<2>},
+    {D3DFMT_X4R4G4B4, D3DFMT_X4R4G4B4, MaskRow<uint16_t, 0x0FFF>},
+    {D3DFMT_R3G3B2, D3DFMT_R3G3B2, KeepRow<1>},
+    {D3DFMT_A8R3G3B2, D3DFMT_A8R3G3B2, KeepRow<2>},
+    {D3DFMT_A8, D3DFMT_A8, KeepRow<1>},
+    {D3DFMT_L8, D3DFMT_L8, KeepRow<1>},
+    {D3DFMT_A8L8, D3DFMT_A8L8, KeepRow<2>},
+    {D3DFMT_A4L4, D3DFMT_A4L4, KeepRow<1>},
+};
+
 // The first byte of a box that is not empty and one past its last; blocks count as units of a
 // grid four times smaller.
 void BoxBytes(const SurfaceView& view, uintptr_t* begin, uintptr_t* end) {
@@ -280,9 +328,9 @@ void BoxBytes(const SurfaceView& view, uintptr_t* begin, uintptr_t* end) {
                                        size_t((b.right - 1) / scale + 1) * unit);
 }
 
-// The float path reads a whole row before writing it, which a converter going pixel by pixel
-// cannot imitate when the two boxes share memory.
-bool SharesMemory(const SurfaceView& dest, const SurfaceView& source) {
+} // namespace
+
+bool BoxesShareMemory(const SurfaceView& dest, const SurfaceView& source) {
     const PixelBox& b = source.box;
     if (b.Width() == 0 || b.Height() == 0 || b.Depth() == 0) {
         return false;
@@ -292,7 +340,6 @@ bool SharesMemory(const SurfaceView& dest, const SurfaceView& source) {
     BoxBytes(source, &sourceBegin, &sourceEnd);
     return destBegin < sourceEnd && sourceBegin < destEnd;
 }
-} // namespace
 
 FastCopy FindFastCopy(const SurfaceView& dest, const SurfaceView& source) {
     if (source.colorKey != 0) {
@@ -300,7 +347,16 @@ FastCopy FindFastCopy(const SurfaceView& dest, const SurfaceView& source) {
     }
     for (const FastPair& pair : kFastPairs) {
         if (pair.dest == dest.format && pair.source == source.format) {
-            return SharesMemory(dest, source) ? nullptr : pair.copy;
+            return BoxesShareMemory(dest, source) ? nullptr : pair.copy;
+        }
+    }
+    return nullptr;
+}
+
+FastRow FindFastRow(D3DFORMAT dest, D3DFORMAT source) {
+    for (const RowPair& pair : kRowPairs) {
+        if (pair.dest == dest && pair.source == source) {
+            return pair.row;
         }
     }
     return nullptr;

@@ -71,11 +71,11 @@ bool IsWhole(const PixelBox& box, UINT width, UINT height, UINT depth) {
            box.bottom == height && box.back == depth;
 }
 
-// True when the surface is a level of a texture that has one level only.
-bool OnlyLevelOfTexture(IDirect3DSurface8* surface) {
+// True when the surface or volume is a level of a texture that has one level only.
+template <typename Level> bool OnlyLevelOfTexture(Level* level) {
     ComHolder<IDirect3DBaseTexture8> texture;
-    if (FAILED(surface->GetContainer(IID_IDirect3DBaseTexture8,
-                                     reinterpret_cast<void**>(texture.Receive()))) ||
+    if (FAILED(level->GetContainer(IID_IDirect3DBaseTexture8,
+                                   reinterpret_cast<void**>(texture.Receive()))) ||
         !texture) {
         return false;
     }
@@ -204,7 +204,8 @@ HRESULT LockedVolume::Lock(IDirect3DVolume8* volume, const D3DBOX* box, DWORD mo
     DWORD flags = D3DLOCK_NOSYSLOCK;
     if (mode & kLockRead) {
         flags |= D3DLOCK_READONLY;
-    } else if (whole && (desc.Usage & D3DUSAGE_DYNAMIC) && (mode & kLockDiscard)) {
+    } else if (whole && (desc.Usage & D3DUSAGE_DYNAMIC) &&
+               ((mode & kLockDiscard) || OnlyLevelOfTexture(volume))) {
         flags |= D3DLOCK_DISCARD;
     }
     const PixelBox widened = Widen(wanted, desc.Format, desc.Width, desc.Height, true);

@@ -19,9 +19,14 @@ inline FloatPixel Scaled(const FloatPixel& p, float s) {
     return {p.r * s, p.g * s, p.b * s, p.a * s};
 }
 
-// x * a + y * b per channel.
+// x * a + y * b per channel, each product and the sum rounded to single precision.
+inline float Blend1(float x, float a, float y, float b) {
+    return Single(Single(a * x) + Single(b * y));
+}
+
 inline FloatPixel Blend(const FloatPixel& x, float a, const FloatPixel& y, float b) {
-    return {a * x.r + b * y.r, a * x.g + b * y.g, a * x.b + b * y.b, a * x.a + b * y.a};
+    return {Blend1(x.r, a, y.r, b), Blend1(x.g, a, y.g, b), Blend1(x.b, a, y.b, b),
+            Blend1(x.a, a, y.a, b)};
 }
 
 HRESULT CopyBox2D(FormatCodec& dest, FormatCodec& source) {

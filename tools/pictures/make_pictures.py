@@ -79,17 +79,19 @@ def make_environment(dxtcube, faces):
 
 
 def caption_preview(levels):
-    """The top three levels over a dark blue backdrop, each at its own size, stacked."""
+    """The top three levels, each at its own size, over the dark blue of the built-in picture
+    and then over white, where the outline carries the text; stacked."""
     rows = []
-    for level in levels[:3]:
-        alpha = level[..., 3:4].astype(np.float64) / 255.0
-        backdrop = np.array((0.05, 0.16, 0.30))
-        rgb = (alpha + backdrop * (1 - alpha)) * 255.0
-        row = np.zeros((level.shape[0] + 4, 512, 3))
-        row[...] = backdrop * 255.0
-        row[2 : 2 + level.shape[0], : level.shape[1]] = rgb
-        rows.append(row)
-    return np.concatenate(rows).astype(np.uint8)
+    for backdrop in (np.array((0.05, 0.16, 0.30)), np.ones(3)):
+        for level in levels[:3]:
+            texels = level.astype(np.float64) / 255.0
+            alpha = texels[..., 3:4]
+            rgb = (texels[..., 2::-1] * alpha + backdrop * (1 - alpha)) * 255.0
+            row = np.zeros((level.shape[0] + 4, 512, 3))
+            row[...] = backdrop * 255.0
+            row[2 : 2 + level.shape[0], : level.shape[1]] = rgb
+            rows.append(row)
+    return np.floor(np.concatenate(rows) + 0.5).astype(np.uint8)
 
 
 def cube_preview(faces, channel):

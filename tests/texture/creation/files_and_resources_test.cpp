@@ -19,7 +19,9 @@ using fixtures::LevelStore;
 constexpr UINT kDef = D3DX_DEFAULT;
 IDirect3DTexture8* const kUntouched = reinterpret_cast<IDirect3DTexture8*>(0x5A5A5A5A);
 
-// A file in the temporary folder, removed at the end of the test.
+// A file in the temporary folder, removed at the end of the test. One that cannot be made (under
+// Wine without a UTF-8 locale, a name outside ASCII cannot be mapped) is reported as a failed
+// set-up, so that it is not taken for a fault of the code under test.
 class TemporaryFile {
   public:
     TemporaryFile(const std::wstring& name, const Bytes& bytes) {
@@ -28,13 +30,24 @@ class TemporaryFile {
         path_ = std::wstring(folder) + name;
         HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        if (!bytes.empty()) {
-            WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << "test set-up failed: cannot create " << path_ << " (error "
+                          << GetLastError() << ")";
+            return;
         }
+        DWORD written = 0;
+        const bool whole = bytes.empty() ||
+                           (WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                            written == bytes.size());
         CloseHandle(file);
+        if (!whole) {
+            ADD_FAILURE() << "test set-up failed: cannot write " << path_;
+            return;
+        }
+        created_ = true;
     }
     ~TemporaryFile() { DeleteFileW(path_.c_str()); }
+    bool Created() const { return created_; }
     const std::wstring& Path() const { return path_; }
     std::string AnsiPath() const {
         char narrow[MAX_PATH * 2] = {};
@@ -44,6 +57,7 @@ class TemporaryFile {
 
   private:
     std::wstring path_;
+    bool created_ = false;
 };
 
 // 8 x 4, left half red, right half blue: a size every device takes as it is.
@@ -54,6 +68,7 @@ Bytes Picture() {
 TEST(MappedFile, MapsTheWholeFileAndFailsCleanly) {
     const Bytes bytes = Picture();
     const TemporaryFile file(L"quenbrel-mapped.bmp", bytes);
+    ASSERT_TRUE(file.Created());
     MappedFile mapped;
     ASSERT_EQ(mapped.Open(file.Path().c_str()), S_OK);
     ASSERT_EQ(mapped.Size(), bytes.size());
@@ -66,6 +81,7 @@ TEST(MappedFile, MapsTheWholeFileAndFailsCleanly) {
     EXPECT_TRUE(DeleteFileW(file.Path().c_str()));
 
     const TemporaryFile empty(L"quenbrel-empty.bmp", Bytes());
+    ASSERT_TRUE(empty.Created());
     EXPECT_EQ(mapped.Open(empty.Path().c_str()), D3DXERR_INVALIDDATA);
     EXPECT_EQ(mapped.Data(), nullptr);
     EXPECT_EQ(mapped.Open(L"C:\\no such folder\\no such file.bmp"), D3DXERR_INVALIDDATA);
@@ -76,6 +92,7 @@ TEST(MappedFile, MapsTheWholeFileAndFailsCleanly) {
 // The user's picture may have any name: a UTF-16 name outside the ANSI code page opens too.
 TEST(TextureFromFile, AnsiAndUnicodeNames) {
     const TemporaryFile file(L"quenbrel-\x65E5\x672C-\x0436.bmp", Picture());
+    ASSERT_TRUE(file.Created());
     CreationDevice device;
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileExW(&device, file.Path().c_str(), kDef, kDef, 0, 0,
@@ -86,6 +103,7 @@ TEST(TextureFromFile, AnsiAndUnicodeNames) {
     texture->Release();
 
     const TemporaryFile plain(L"quenbrel-plain.bmp", Picture());
+    ASSERT_TRUE(plain.Created());
     texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileExA(&device, plain.AnsiPath().c_str(), kDef, kDef, 0, 0,
                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,

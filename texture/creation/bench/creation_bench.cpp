@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -143,14 +144,15 @@ Bytes CaptionDds() {
     return out;
 }
 
-// The texture's levels in A8R8G8B8, tightly pitched.
+// The texture's levels in A8R8G8B8, tightly pitched: fresh memory, not filled, as a texture the
+// runtime creates is.
 struct Chain {
-    std::vector<std::vector<BYTE>> levels;
+    std::vector<std::unique_ptr<BYTE[]>> levels;
     std::vector<UINT> widths, heights;
 
     Chain(UINT width, UINT height, UINT count) {
         for (UINT i = 0; i < count; ++i) {
-            levels.emplace_back(size_t(width) * height * 4);
+            levels.emplace_back(new BYTE[size_t(width) * height * 4]);
             widths.push_back(width);
             heights.push_back(height);
             width = std::max(width / 2, 1u);
@@ -159,7 +161,7 @@ struct Chain {
     }
     SurfaceView View(UINT level) {
         SurfaceView view;
-        view.bits = levels[level].data();
+        view.bits = levels[level].get();
         view.format = D3DFMT_A8R8G8B8;
         view.rowPitch = widths[level] * 4;
         view.extent = PixelBox{0, 0, widths[level], heights[level], 0, 1};
@@ -209,8 +211,10 @@ UINT FullChain(UINT w, UINT h) {
 // The whole creation of one texture (`faces` 1 or 6) of width x height from `file`.
 void Create(benchmark::State& state, const Bytes& file, UINT width, UINT height, UINT faces,
             DWORD filter, DWORD mipFilter, UINT levels = 0) {
-    std::vector<Chain> chains(
-        faces, Chain(width, height, levels != 0 ? levels : FullChain(width, height)));
+    std::vector<Chain> chains;
+    for (UINT f = 0; f < faces; ++f) {
+        chains.emplace_back(width, height, levels != 0 ? levels : FullChain(width, height));
+    }
     SourceImage image;
     if (FAILED(image.Load(file.data(), file.size(), nullptr, true))) {
         state.SkipWithError("the picture does not load");
@@ -223,7 +227,7 @@ void Create(benchmark::State& state, const Bytes& file, UINT width, UINT height,
             return;
         }
     }
-    benchmark::DoNotOptimize(chains[0].levels[0].data());
+    benchmark::DoNotOptimize(chains[0].levels[0].get());
 }
 
 constexpr DWORD kSceneFilter = D3DX_FILTER_POINT;
