@@ -86,7 +86,6 @@ void PicturePrefetch::Start(HMODULE module, const SceneSettings& settings) {
     module_ = module;
     settings_ = settings;
     stop_ = false;
-    ready_ = 0;
     try {
         worker_ = std::thread(&PicturePrefetch::Decode, this);
     } catch (const std::system_error&) {
@@ -98,30 +97,22 @@ void PicturePrefetch::Start(HMODULE module, const SceneSettings& settings) {
 
 void PicturePrefetch::Decode() {
     for (int i = 0; i < kScenePictures && !stop_; ++i) {
-        std::unique_ptr<PreparedPicture> picture =
-            DecodePicture(module_, settings_, static_cast<ScenePicture>(i));
-        std::lock_guard<std::mutex> hold(lock_);
-        pictures_[i] = std::move(picture);
-        ready_ = i + 1;
-        finished_.notify_all();
+        pictures_[i] = DecodePicture(module_, settings_, static_cast<ScenePicture>(i));
     }
     MarkStartupStep("pictures decoded (worker thread)");
-    std::lock_guard<std::mutex> hold(lock_);
-    ready_ = kScenePictures;
-    finished_.notify_all();
 }
 
 const PreparedPicture* PicturePrefetch::Find(ScenePicture which, const SceneSettings& settings) {
     if (!started_) {
         return nullptr;
     }
-    const int index = static_cast<int>(which);
-    std::unique_lock<std::mutex> hold(lock_);
-    finished_.wait(hold, [&] { return ready_ > index; });
+    if (worker_.joinable()) {
+        worker_.join();
+    }
     if (which == ScenePicture::Background && !SameBackground(settings, settings_)) {
         return nullptr;
     }
-    return pictures_[index].get();
+    return pictures_[static_cast<int>(which)].get();
 }
 
 void PicturePrefetch::Release() {

@@ -9,16 +9,14 @@
 #include <d3d8.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "scene/scene_settings.h"
 
 struct PreparedPicture;
 
-// The pictures in the order the worker decodes them, which is the order the scene makes them.
+// The pictures in the order the worker decodes them.
 enum class ScenePicture {
     Background, // the built-in picture or the "BackFile"; never the desktop capture
     Caption,
@@ -38,9 +36,11 @@ class PicturePrefetch {
     // Starts decoding the pictures of `module` and, for the built-in picture or a picture file,
     // the background `settings` name. A second call while pictures are held does nothing.
     void Start(HMODULE module, const SceneSettings& settings);
-    // Waits for the worker, then the decoded picture `which`, or null when it was not asked for or
-    // could not be read or decoded: the caller then takes the direct call, which meets the same
-    // failure. The background is given only for the `settings` it was decoded for.
+    // Waits for the worker to finish (so the texture library never runs on both threads at once:
+    // its processor-feature answers and the JPEG library's set-up are made on first use), then
+    // the decoded picture `which`, or null when it was not asked for or could not be read or
+    // decoded: the caller then takes the direct call, which meets the same failure. The
+    // background is given only for the `settings` it was decoded for.
     const PreparedPicture* Find(ScenePicture which, const SceneSettings& settings);
     // Tells the worker to stop after the picture it is decoding, waits for it and frees every
     // decoded picture. Later Finds give null.
@@ -54,10 +54,7 @@ class PicturePrefetch {
     bool started_ = false;
     std::thread worker_;
     std::atomic<bool> stop_{false};
-    // How many pictures the worker has finished, in order (all of them once it stops early).
-    std::mutex lock_;
-    std::condition_variable finished_;
-    int ready_ = 0;
+    // Written by the worker only; read after it has been joined.
     std::unique_ptr<PreparedPicture> pictures_[kScenePictures];
 };
 
