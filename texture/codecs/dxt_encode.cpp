@@ -589,7 +589,9 @@ __m128i Truncate4(__m128 x) {
     return _mm_cvttps_epi32(x);
 }
 
-template <int C> void PassError4(__m128 (*received)[C], int t, const __m128* error) {
+// Inlined so that each texel's targets are known where it is called.
+template <int C>
+[[gnu::always_inline]] inline void PassError4(__m128 (*received)[C], int t, const __m128* error) {
     const int x = t & 3;
     const int y = t >> 2;
     for (int c = 0; c < C; ++c) {
