@@ -8,6 +8,8 @@
 
 #include <d3d8.h>
 
+#include <vector>
+
 #include "math/d3dx_math.h"
 #include "scene/random_generators.h"
 #include "scene/scene_objects.h"
@@ -62,4 +64,7 @@ class BubbleScene {
     // The clock's reading when the run began; the caption fades out after half a minute of it.
     DWORD startTime = 0;
     SmoothRandom smoothRandom;
+    // The desktop capture's file, read when the first scene used it (the file is then deleted)
+    // and kept, so that a scene made anew after a lost device shows the desktop too.
+    std::vector<BYTE> desktopPicture;
 };

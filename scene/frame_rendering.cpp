@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr float kFieldOfView = 3.14159265358979323846f / 4.0f;
-constexpr float kNearPlane = 1.0f;
-constexpr float kFarPlane = 1000.0f;
-constexpr float kSceneEyeZ = -100.0f;
-constexpr float kOverlayEyeZ = -1.0f;
-
 void LookFrom(IDirect3DDevice8* device, float eyeZ, D3DXMATRIX& view) {
     const D3DXVECTOR3 eye(0.0f, 0.0f, eyeZ);
     const D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
@@ -169,7 +163,7 @@ FrameResult BubbleScene::RenderFrame(IDirect3DDevice8* device, ID3DXMatrixStack*
             device->EndScene();
             return FrameResult::NotPresented;
         }
-        FillFadeQuad(FadeColour(fadeLevel), LockedQuad(data));
+        FillFadeQuad(aspect, FadeColour(fadeLevel), LockedQuad(data));
         overlayQuad->Unlock();
         DrawOverlayQuad(device, matrixStack, overlayQuad, 0.0f, 0.0f, 0.0f);
         StepFade(fadeState, fadeLevel);

@@ -1,6 +1,7 @@
 // Sphere indices and vertices, the screen quad and the overlay quads.
 #include "scene/scene_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,11 +75,12 @@ void FillSphereVertices(float radius, BubbleVertex (&vertices)[kSphereVertices])
 
 void FillScreenQuad(float width, float height, uint32_t colour,
                     ScreenVertex (&vertices)[kQuadVertices]) {
+    // Pixel centres lie on whole numbers, so the quad's edges lie half a pixel outside them.
+    const float left = -0.5f, top = -0.5f, right = width - 0.5f, bottom = height - 0.5f;
     // x, y, u, v of each vertex; z = 0.5 and rhw = 1 everywhere.
     const float corners[kQuadVertices][4] = {
-        {0.0f, 0.0f, 0.001f, 0.001f},    {width, 0.0f, 0.999f, 0.001f},
-        {width, height, 0.999f, 0.999f}, {0.0f, 0.0f, 0.001f, 0.001f},
-        {width, height, 0.999f, 0.999f}, {0.05f, height, 0.001f, 0.999f}};
+        {left, top, 0.0f, 0.0f}, {right, top, 1.0f, 0.0f},    {right, bottom, 1.0f, 1.0f},
+        {left, top, 0.0f, 0.0f}, {right, bottom, 1.0f, 1.0f}, {left, bottom, 0.0f, 1.0f}};
     for (int i = 0; i < kQuadVertices; ++i) {
         vertices[i] = ScreenVertex{corners[i][0], corners[i][1], 0.5f,         1.0f,
                                    colour,        corners[i][2], corners[i][3]};
@@ -107,13 +109,20 @@ void FillCaptionQuad(float aspect, uint32_t colour, OverlayVertex (&vertices)[kQ
     }
 }
 
-void FillFadeQuad(uint32_t colour, OverlayVertex (&vertices)[kQuadVertices]) {
-    const float positions[kQuadVertices][2] = {{1.3f, -1.0f}, {-1.3f, -1.0f}, {-1.3f, 1.0f},
-                                               {-1.3f, 1.0f}, {1.3f, -1.0f},  {1.3f, 1.0f}};
+float FadeQuadHalfWidth(float aspect) {
+    const float distance = kFadeQuadZ - kOverlayEyeZ;
+    const float visible = distance * std::tan(0.5f * kFieldOfView) * aspect;
+    return std::max(1.3f, 1.1f * visible);
+}
+
+void FillFadeQuad(float aspect, uint32_t colour, OverlayVertex (&vertices)[kQuadVertices]) {
+    const float w = FadeQuadHalfWidth(aspect);
+    const float positions[kQuadVertices][2] = {{w, -1.0f}, {-w, -1.0f}, {-w, 1.0f},
+                                               {-w, 1.0f}, {w, -1.0f},  {w, 1.0f}};
     for (int i = 0; i < kQuadVertices; ++i) {
         vertices[i].x = positions[i][0];
         vertices[i].y = positions[i][1];
-        vertices[i].z = 1.0f;
+        vertices[i].z = kFadeQuadZ;
         vertices[i].diffuse = colour;
     }
 }

@@ -55,15 +55,32 @@ void FillSphereIndices(uint16_t (&indices)[kSphereIndices]);
 // A sphere of `radius` around the origin with its axis along z.
 void FillSphereVertices(float radius, BubbleVertex (&vertices)[kSphereVertices]);
 
-// Two triangles over the whole back buffer; the last vertex sits 0.05 pixel right of the edge.
+// Two triangles over the whole back buffer of `width` x `height` pixels: the edges half a pixel
+// outside the outer pixel centres, so every pixel is covered and a picture of the back buffer's
+// size maps texel to pixel.
 void FillScreenQuad(float width, float height, uint32_t colour,
                     ScreenVertex (&vertices)[kQuadVertices]);
 
 // The caption quad: `aspect` above 1.4 gets the wider factors. All vertices take `colour`.
 void FillCaptionQuad(float aspect, uint32_t colour, OverlayVertex (&vertices)[kQuadVertices]);
 
-// The fade quad over the caption's quad: positions and colours only; texture coordinates stay.
-void FillFadeQuad(uint32_t colour, OverlayVertex (&vertices)[kQuadVertices]);
+// The cameras: a vertical field of view of 45 degrees, the scene seen from z = -100 and the
+// caption and fade from z = -1, both towards the origin.
+constexpr float kFieldOfView = 3.14159265358979323846f / 4.0f;
+constexpr float kNearPlane = 1.0f;
+constexpr float kFarPlane = 1000.0f;
+constexpr float kSceneEyeZ = -100.0f;
+constexpr float kOverlayEyeZ = -1.0f;
+// The fade quad's depth in the overlay camera's world.
+constexpr float kFadeQuadZ = 1.0f;
+
+// Half the fade quad's width for a view of `aspect`: 1.3, as made for 4:3 displays, or wider
+// where the view at the quad's depth is wider (16:9 and beyond), with a tenth to spare.
+float FadeQuadHalfWidth(float aspect);
+
+// The fade quad over the caption's quad, covering the whole view at `aspect`: positions and
+// colours only; texture coordinates stay.
+void FillFadeQuad(float aspect, uint32_t colour, OverlayVertex (&vertices)[kQuadVertices]);
 
 // Caption width and height factors and the scale both are multiplied by.
 constexpr float kCaptionScale = 0.65f;

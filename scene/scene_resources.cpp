@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "resources/resource_ids.h"
+#include "scene/background_picture.h"
 #include "scene/bubble_scene.h"
 #include "scene/desktop_capture.h"
 #include "scene/startup_timing.h"
@@ -18,9 +19,6 @@ constexpr UINT kIndexBytes = kSphereIndices * sizeof(uint16_t);
 static_assert(kOverlayQuadBytes == 144 && kScreenQuadBytes == 168, "quad buffer sizes");
 static_assert(kMeshBytes == 37884, "mesh buffer size");
 
-constexpr UINT kDefaultPictureSize = 1024;
-// Without conditional non-power-of-two support a file picture is stretched to this square.
-constexpr UINT kPowerOfTwoPictureSize = 2048;
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr DWORD kTransparentBlack = 0x00000000;
 
@@ -80,58 +78,6 @@ HRESULT CreateResourceTexture(IDirect3DDevice8* device, HMODULE module, int id,
                                             0, nullptr, nullptr, texture);
 }
 
-HRESULT CreateFileTextureW(IDirect3DDevice8* device, const wchar_t* path, UINT width, UINT height,
-                           IDirect3DTexture8** texture) {
-    return D3DXCreateTextureFromFileExW(device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
-                                        D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0,
-                                        nullptr, nullptr, texture);
-}
-
-HRESULT CreateFileTextureA(IDirect3DDevice8* device, const char* path, UINT width, UINT height,
-                           IDirect3DTexture8** texture) {
-    return D3DXCreateTextureFromFileExA(device, path, width, height, 0, 0, D3DFMT_A8R8G8B8,
-                                        D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_POINT, 0,
-                                        nullptr, nullptr, texture);
-}
-
-// The background: the desktop picture, the built-in picture or the user's file. A picture that
-// cannot be made leaves the texture null; it never fails the scene.
-IDirect3DTexture8* CreateBackground(IDirect3DDevice8* device, HMODULE module,
-                                    const SceneSettings& settings, bool nonPow2Conditional) {
-    D3DDISPLAYMODE displayMode = {};
-    UINT width = kDefaultPictureSize;
-    UINT height = kDefaultPictureSize;
-    if (SUCCEEDED(device->GetDisplayMode(&displayMode))) {
-        width = displayMode.Width;
-        height = displayMode.Height;
-    }
-    if (!nonPow2Conditional) {
-        width = height = kPowerOfTwoPictureSize;
-    }
-
-    IDirect3DTexture8* texture = nullptr;
-    switch (settings.background) {
-    case BackgroundSource::Desktop:
-        // A blank or single-colour desktop (a separate secure desktop) shows the built-in picture.
-        if (!g_captureFlat) {
-            CreateFileTextureW(device, g_captureFile, width, height, &texture);
-            return texture;
-        }
-        break;
-    case BackgroundSource::File:
-        if (settings.wideFileName) {
-            CreateFileTextureW(device, settings.fileW, width, height, &texture);
-        } else {
-            CreateFileTextureA(device, settings.fileA, width, height, &texture);
-        }
-        return texture;
-    case BackgroundSource::BuiltIn:
-        break;
-    }
-    CreateResourceTexture(device, module, IDR_DEFAULT_BACKGROUND, &texture);
-    return texture;
-}
-
 // Assembles shader text resource `id`; null (and nothing to release) on failure.
 ID3DXBuffer* AssembleResource(HMODULE module, int id) {
     ID3DXBuffer* tokens = nullptr;
@@ -159,7 +105,7 @@ bool BubbleScene::CreateScene(IDirect3DDevice8* device, HMODULE module,
     }
 
     objects.backgroundTexture =
-        CreateBackground(device, module, settings, target.nonPow2Conditional);
+        CreateBackground(device, module, settings, target.nonPow2Conditional, desktopPicture);
     MarkStartupStep("background picture");
     const DWORD backgroundColour =
         objects.backgroundTexture != nullptr ? kOpaqueWhite : kTransparentBlack;

@@ -4,6 +4,7 @@
 # files kept in the build tree or removed at the end (see the README's promise).
 #   with-wine-env.sh <prefix-dir> <command...>
 # QUENBREL_FRESH_PREFIX=1 deletes the prefix first, so the run starts from a known registry.
+# QUENBREL_SCREEN sets the screen (default 1024x768x24).
 # On exit it ends that prefix's wineserver and the Xvfb it started, nothing else.
 set -euo pipefail
 prefix=${1:?usage: with-wine-env.sh <prefix-dir> <command...>}
@@ -33,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 +extension GLX -nolisten tcp 3>"$display_file" \
+Xvfb -displayfd 3 -screen 0 "${QUENBREL_SCREEN:-1024x768x24}" +extension GLX -nolisten tcp 3>"$display_file" \
   >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do

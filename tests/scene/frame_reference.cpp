@@ -395,16 +395,15 @@ void DrawTriangles(const std::vector<Triangle>& triangles,
     }
 }
 
-// The stretched background: two screen triangles (the last vertex 0.05 pixel right of the edge)
-// over the cleared black.
+// The stretched background: two screen triangles whose edges lie half a pixel outside the outer
+// pixel centres, texture coordinates 0 to 1, over the cleared black.
 void DrawBackground(const Picture& background, ReferenceFrame& image) {
-    const double w = image.width, h = image.height;
-    const double lowUV = 0.001, highUV = 0.999;
+    const double right = image.width - 0.5, bottom = image.height - 0.5;
     const std::vector<ScreenVertex> corners = {
-        {0, 0, 1, {lowUV, lowUV}},
-        {w, 0, 1, {highUV, lowUV}},
-        {w, h, 1, {highUV, highUV}},
-        {0.05, h, 1, {lowUV, highUV}},
+        {-0.5, -0.5, 1, {0, 0}},
+        {right, -0.5, 1, {1, 0}},
+        {right, bottom, 1, {1, 1}},
+        {-0.5, bottom, 1, {0, 1}},
     };
     const std::vector<Triangle> quad = {{{0, 1, 2}}, {{0, 2, 3}}};
     DrawTriangles(

@@ -199,8 +199,8 @@ HWND ShowPattern() {
     return window;
 }
 
-// A 64 x 64 24-bit BMP, written to `path`: the bands, or all white.
-void WriteBandsPicture(const std::string& path, bool white = false) {
+// A 64 x 64 24-bit BMP written to `path`; `colourAt(x)` gives column x's colour.
+void WritePicture(const std::string& path, COLORREF (*colourAt)(int x)) {
     constexpr int kSide = 64;
     std::vector<uint8_t> file(54 + kSide * kSide * 3);
     auto put32 = [&](size_t at, uint32_t v) {
@@ -219,7 +219,7 @@ void WriteBandsPicture(const std::string& path, bool white = false) {
     file[28] = 24;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            const COLORREF colour = white ? RGB(255, 255, 255) : kBands[x * 4 / kSide];
+            const COLORREF colour = colourAt(x);
             uint8_t* p = &file[54 + (y * kSide + x) * 3];
             p[0] = GetBValue(colour);
             p[1] = GetGValue(colour);
@@ -238,6 +238,38 @@ void WriteBandsPicture(const std::string& path, bool white = false) {
     if (!wrote) {
         ADD_FAILURE() << "test set-up: could not write the picture " << path;
     }
+}
+
+// The bands across a picture 64 pixels wide.
+COLORREF BandAt(int x) {
+    return kBands[x * 4 / 64];
+}
+
+COLORREF WhiteAt(int) {
+    return RGB(255, 255, 255);
+}
+
+// Mean luminance of each column of the shot.
+std::vector<double> ColumnLuminance(const Screenshot& shot) {
+    std::vector<double> columns(static_cast<size_t>(shot.width), 0.0);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            columns[x] += Luminance(shot.At(x, y));
+        }
+    }
+    for (double& column : columns) {
+        column /= shot.height;
+    }
+    return columns;
+}
+
+// The share of `count` pixels from (x, y) on, a step of (dx, dy) apart, that are nearly white.
+double WhiteShare(const Screenshot& shot, int x, int y, int dx, int dy, int count) {
+    int white = 0;
+    for (int i = 0; i < count; ++i) {
+        white += Luminance(shot.At(x + i * dx, y + i * dy)) > 200 ? 1 : 0;
+    }
+    return static_cast<double>(white) / count;
 }
 
 std::string TempFolder() {
@@ -341,7 +373,7 @@ TEST_F(SceneEndToEnd, UseDesktopShowsTheScreenAsItWasAtStart) {
 
 TEST_F(SceneEndToEnd, BackFileShowsTheUsersPicture) {
     const std::string picture = TempFolder() + "quenbrel_bands.bmp";
-    WriteBandsPicture(picture);
+    WritePicture(picture, BandAt);
     WriteSettingString(kSettingsSection, "BackFile", picture.c_str());
     SaverProcess saver(kProgram, "/s");
     HWND window = StartSaver(saver);
@@ -355,7 +387,7 @@ TEST_F(SceneEndToEnd, BackFileShowsTheUsersPicture) {
 // translucent and light over white, make nothing that dark.
 TEST_F(SceneEndToEnd, TheCaptionReadsOverAWhitePicture) {
     const std::string picture = TempFolder() + "quenbrel_white.bmp";
-    WriteBandsPicture(picture, true);
+    WritePicture(picture, WhiteAt);
     WriteSettingString(kSettingsSection, "BackFile", picture.c_str());
     SaverProcess saver(kProgram, "/s");
     HWND window = StartSaver(saver);
@@ -374,6 +406,81 @@ TEST_F(SceneEndToEnd, TheCaptionReadsOverAWhitePicture) {
     const int area = (shot.width * 265 / 1024) * (shot.height * 65 / 768);
     EXPECT_GT(DarkEdgesUnderTheCaption(shot), area / 100)
         << "dark pixels beside the lettering, of " << area;
+    EndWithKey(saver, window);
+    DeleteFileA(picture.c_str());
+}
+
+// Small bubbles that sway not at all stay within 55 units of the middle: on a 4:3 screen they
+// barely reach the edges, on a 16:9 one they leave about 250 columns a side free.
+void SetSmallStillBubbles() {
+    WriteSettingInt(kSettingsSection, "Size", 3);
+    WriteSettingInt(kSettingsSection, "Amplitude", 1);
+    WriteSettingInt(kSettingsSection, "Count", 5);
+}
+
+// Over a white picture, the first column and the first row show it, as every other one does.
+TEST_F(SceneEndToEnd, TheBackgroundReachesTheFirstColumnAndRow) {
+    const std::string picture = TempFolder() + "quenbrel_white.bmp";
+    WritePicture(picture, WhiteAt);
+    WriteSettingString(kSettingsSection, "BackFile", picture.c_str());
+    SetSmallStillBubbles();
+    SaverProcess saver(kProgram, "/s");
+    HWND window = StartSaver(saver);
+    ASSERT_NE(window, nullptr);
+    const Screenshot shot = WaitForScreen([](const Screenshot& s) { return Brighter(s, 200); });
+    EXPECT_GT(WhiteShare(shot, 0, 0, 0, 1, shot.height), 0.9) << "column 0";
+    EXPECT_GT(WhiteShare(shot, 0, 0, 1, 0, shot.width), 0.9) << "row 0";
+    EXPECT_GT(WhiteShare(shot, shot.width - 1, 0, 0, 1, shot.height), 0.9) << "the last column";
+    EXPECT_GT(WhiteShare(shot, 0, shot.height - 1, 1, 0, shot.width), 0.9) << "the last row";
+    EndWithKey(saver, window);
+    DeleteFileA(picture.c_str());
+}
+
+// On a 16:9 screen the opening fade darkens every column alike: no column is brighter than the
+// fade lets the middle be. Columns 150 to 170 from either edge, inside the fade quad even as it
+// was first made for 4:3 and beyond the small bubbles' reach, show how far the fade has gone.
+// Runs only on a 16:9 screen: the scene_wide_screen_test entry gives it one of 1920 x 1080.
+TEST_F(SceneEndToEnd, OnAWideScreenTheOpeningIsDarkFromTheFirstColumnToTheLast) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (width * 9 != height * 16 || width < 400) {
+        GTEST_SKIP() << "needs a 16:9 screen; this one is " << width << " x " << height;
+    }
+    const std::string picture = TempFolder() + "quenbrel_white.bmp";
+    WritePicture(picture, WhiteAt);
+    WriteSettingString(kSettingsSection, "BackFile", picture.c_str());
+    SetSmallStillBubbles();
+    SaverProcess saver(kProgram, "/s");
+    HWND window = StartSaver(saver);
+    ASSERT_NE(window, nullptr);
+
+    int fadeShots = 0;
+    int brightColumn = -1;
+    double brightLuminance = 0, referenceThen = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kSettleMs) {
+        const Screenshot shot = TakeScreenshot();
+        const std::vector<double> columns = ColumnLuminance(shot);
+        double reference = 0;
+        for (int x = 150; x < 170; ++x) {
+            reference += columns[x] + columns[width - 1 - x];
+        }
+        reference /= 40;
+        if (reference > 200) {
+            break; // the fade is over
+        }
+        fadeShots += reference > 20 ? 1 : 0;
+        for (int x = 0; x < width && brightColumn < 0; ++x) {
+            if (columns[x] > reference + 24) {
+                brightColumn = x;
+                brightLuminance = columns[x];
+                referenceThen = reference;
+            }
+        }
+        PumpMessagesFor(20);
+    }
+    EXPECT_GT(fadeShots, 0) << "no screenshot caught the fade under way";
+    EXPECT_EQ(brightColumn, -1) << "column " << brightColumn << " at luminance " << brightLuminance
+                                << " while the fade let through " << referenceThen;
     EndWithKey(saver, window);
     DeleteFileA(picture.c_str());
 }

@@ -2,10 +2,12 @@
 // vertices (unit normals, tangents along v), the background quad and the overlay quads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
 
+#include "math/d3dx_math.h"
 #include "scene/scene_geometry.h"
 
 namespace {
@@ -103,21 +105,30 @@ TEST(SphereVertices, UnitNormalsScaledByTheRadiusAndTangentsAlongV) {
     }
 }
 
-TEST(ScreenQuad, CoversTheBackBufferWithTheLastVertexOffByAFraction) {
-    ScreenVertex v[kQuadVertices];
-    FillScreenQuad(1024.0f, 768.0f, 0xFFFFFFFFu, v);
-    // x, y, u, v of each vertex.
-    const float expected[kQuadVertices][4] = {
-        {0, 0, 0.001f, 0.001f}, {1024, 0, 0.999f, 0.001f},   {1024, 768, 0.999f, 0.999f},
-        {0, 0, 0.001f, 0.001f}, {1024, 768, 0.999f, 0.999f}, {0.05f, 768, 0.001f, 0.999f}};
-    for (int i = 0; i < kQuadVertices; ++i) {
-        EXPECT_EQ(v[i].x, expected[i][0]) << i;
-        EXPECT_EQ(v[i].y, expected[i][1]) << i;
-        EXPECT_EQ(v[i].z, 0.5f) << i;
-        EXPECT_EQ(v[i].rhw, 1.0f) << i;
-        EXPECT_EQ(v[i].diffuse, 0xFFFFFFFFu) << i;
-        EXPECT_EQ(v[i].u, expected[i][2]) << i;
-        EXPECT_EQ(v[i].v, expected[i][3]) << i;
+// Pixel centres lie on whole numbers: the quad spans -0.5 ... size - 0.5 each way, so every
+// centre is inside it (none on an edge), and the texture coordinates take pixel centre i to
+// (i + 0.5) / size, the centre of texel i of a picture of the back buffer's size.
+TEST(ScreenQuad, CoversEveryPixelAndMapsTexelToPixel) {
+    const float sizes[][2] = {{1024, 768}, {1920, 1080}, {600, 400}};
+    for (const auto& size : sizes) {
+        const float w = size[0], h = size[1];
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        ScreenVertex v[kQuadVertices];
+        FillScreenQuad(w, h, 0xFFFFFFFFu, v);
+        // Two triangles over one rectangle, sharing the diagonal from the top left corner.
+        const float expected[kQuadVertices][2] = {{-0.5f, -0.5f},       {w - 0.5f, -0.5f},
+                                                  {w - 0.5f, h - 0.5f}, {-0.5f, -0.5f},
+                                                  {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
+        for (int i = 0; i < kQuadVertices; ++i) {
+            EXPECT_EQ(v[i].x, expected[i][0]) << i;
+            EXPECT_EQ(v[i].y, expected[i][1]) << i;
+            EXPECT_EQ(v[i].z, 0.5f) << i;
+            EXPECT_EQ(v[i].rhw, 1.0f) << i;
+            EXPECT_EQ(v[i].diffuse, 0xFFFFFFFFu) << i;
+            // The same affine map at every vertex, hence across both triangles.
+            EXPECT_EQ(v[i].u, (v[i].x + 0.5f) / w) << i;
+            EXPECT_EQ(v[i].v, (v[i].y + 0.5f) / h) << i;
+        }
     }
 }
 
@@ -160,7 +171,7 @@ TEST(FadeQuad, RewritesPositionsAndColourAndKeepsTheCaptionsTextureCoordinates) 
     FillCaptionQuad(1.0f, 0xFFFFFFFFu, v);
     OverlayVertex caption[kQuadVertices];
     FillCaptionQuad(1.0f, 0xFFFFFFFFu, caption);
-    FillFadeQuad(0xEB000000u, v);
+    FillFadeQuad(1.0f, 0xEB000000u, v);
     const float expected[kQuadVertices][2] = {{1.3f, -1}, {-1.3f, -1}, {-1.3f, 1},
                                               {-1.3f, 1}, {1.3f, -1},  {1.3f, 1}};
     for (int i = 0; i < kQuadVertices; ++i) {
@@ -171,6 +182,39 @@ TEST(FadeQuad, RewritesPositionsAndColourAndKeepsTheCaptionsTextureCoordinates) 
         EXPECT_EQ(v[i].u, caption[i].u) << i;
         EXPECT_EQ(v[i].v, caption[i].v) << i;
     }
+}
+
+// The fade quad seen through the overlay camera (eye at z = -1, the stack's identity as the world)
+// reaches past every edge of the view: beyond -1 and 1 in x and in y after the projection.
+TEST(FadeQuad, CoversTheWholeViewAtAnyAspect) {
+    const float aspects[] = {3.0f / 4.0f,  4.0f / 3.0f,  16.0f / 10.0f,
+                             16.0f / 9.0f, 21.0f / 9.0f, 32.0f / 9.0f};
+    for (float aspect : aspects) {
+        SCOPED_TRACE(testing::Message() << "aspect " << aspect);
+        D3DXMATRIX view, projection, viewProjection;
+        const D3DXVECTOR3 eye(0, 0, kOverlayEyeZ), target(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &target, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, aspect, kNearPlane, kFarPlane);
+        D3DXMatrixMultiply(&viewProjection, &view, &projection);
+        OverlayVertex v[kQuadVertices] = {};
+        FillFadeQuad(aspect, 0xFF000000u, v);
+        float left = 0, right = 0, bottom = 0, top = 0;
+        for (const OverlayVertex& vertex : v) {
+            const D3DXVECTOR3 position(vertex.x, vertex.y, vertex.z);
+            D3DXVECTOR3 clip;
+            D3DXVec3TransformCoord(&clip, &position, &viewProjection);
+            left = std::min(left, clip.x);
+            right = std::max(right, clip.x);
+            bottom = std::min(bottom, clip.y);
+            top = std::max(top, clip.y);
+        }
+        EXPECT_LE(left, -1.0f);
+        EXPECT_GE(right, 1.0f);
+        EXPECT_LE(bottom, -1.0f);
+        EXPECT_GE(top, 1.0f);
+    }
+    // Displays of 4:3 keep the quad as it was made for them.
+    EXPECT_EQ(FadeQuadHalfWidth(4.0f / 3.0f), 1.3f);
 }
 
 TEST(VertexDeclaration, NamesTheRegistersTheVertexShaderReads) {

@@ -10,12 +10,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "math/matrix_stack.h"
 #include "scene/bubble_scene.h"
+#include "scene/desktop_capture.h"
 #include "settings/settings_store.h"
 #include "tests/scene/scene_window.h"
 
@@ -100,6 +105,76 @@ Shaded ShadePixel(const double film[3], const double env[4], double d) {
     return Shaded{colour[0], colour[1], colour[2], saturate(0.4 * (1 - d) + 0.1 + mask)};
 }
 
+// A 24-bit bottom-up BMP of `width` x `height` whose pixel (x, y), top row first, is
+// `colourAt(x, y)`.
+void WritePicture(const std::wstring& path, int width, int height,
+                  const std::function<COLORREF(int, int)>& colourAt) {
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> file(54 + rowBytes * height);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const COLORREF colour = colourAt(x, y);
+            uint8_t* p = &file[54 + (height - 1 - y) * rowBytes + x * 3];
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    }
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << "cannot create the test picture";
+    DWORD written = 0;
+    WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+    CloseHandle(handle);
+    ASSERT_EQ(written, file.size()) << "cannot write the test picture";
+}
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+
+// One-pixel lines: white and black columns by turns on the left half, rows on the right half.
+COLORREF LinePattern(int x, int y, int width) {
+    const bool white = x < width / 2 ? x % 2 == 0 : y % 2 == 0;
+    return white ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+LRESULT CALLBACK LinePatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        for (int x = 0; x < client.right / 2; x += 2) {
+            RECT column = {x, 0, x + 1, client.bottom};
+            FillRect(dc, &column, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        }
+        for (int y = 0; y < client.bottom; y += 2) {
+            RECT row = {client.right / 2, y, client.right, y + 1};
+            FillRect(dc, &row, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 class SceneRendering : public testing::Test {
   protected:
     void SetUp() override {
@@ -118,7 +193,30 @@ class SceneRendering : public testing::Test {
     void TearDown() override {
         scene.ReleaseSceneObjects(place_.device);
         place_.Close();
+        DiscardDesktopCapture();
+        g_captureFlat = false;
         RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+    }
+
+    bool CreateDesktopScene(const SceneTarget& target) {
+        SceneSettings settings = ReadSceneSettings();
+        settings.background = BackgroundSource::Desktop;
+        return scene.CreateScene(place_.device, GetModuleHandleA(nullptr), settings, target);
+    }
+
+    // Frames of the background alone: no bubbles, the caption gone, no fade; several, so that
+    // the fog of the first is gone and one has surely reached the screen.
+    void DrawBackgroundOnly() {
+        scene.startTime = kStoppedClockMs - 40000;
+        scene.fadeState = 0;
+        scene.objects.bubbleSettings.count = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            EXPECT_EQ(scene.RenderFrame(place_.device, place_.matrixStack, kStoppedClockMs),
+                      FrameResult::Presented);
+            place_.PumpMessages();
+            Sleep(40);
+        }
+        shot_ = place_.ReadClientArea();
     }
 
     bool CreateScene() {
@@ -278,6 +376,81 @@ TEST_F(SceneRendering, TintAndRimAlphaFollowTheWaves) {
     ExpectColour(PixelAt((nearCap.position)), nearColour.r * a + behind[0] * (1 - a),
                  nearColour.g * a + behind[1] * (1 - a), nearColour.b * a + behind[2] * (1 - a),
                  "middle of the near cap");
+}
+
+// The capture file is deleted once the first scene has loaded it; a scene made anew (as after a
+// lost device) still shows the desktop, from the bytes kept in memory, and leaves no file.
+TEST_F(SceneRendering, ASceneMadeAnewStillShowsTheDesktop) {
+    const std::wstring path = TempPath(L"quenbrel_capture_test.bmp");
+    WritePicture(path, 64, 64, [](int, int) { return RGB(200, 120, 40); });
+    ASSERT_LT(path.size(), static_cast<size_t>(kCapturePathChars));
+    wcscpy(g_captureFile, path.c_str());
+    g_captureFlat = false;
+
+    ASSERT_TRUE(CreateDesktopScene(place_.Target()));
+    EXPECT_NE(scene.objects.backgroundTexture, nullptr);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "file left behind";
+    EXPECT_EQ(g_captureFile[0], L'\0');
+
+    scene.ReleaseSceneObjects(place_.device);
+    ASSERT_TRUE(CreateDesktopScene(place_.Target()));
+    ASSERT_NE(scene.objects.backgroundTexture, nullptr) << "the scene made anew has no desktop";
+    DrawBackgroundOnly();
+    for (const POINT p : {POINT{0, 0}, POINT{300, 200}, POINT{599, 399}}) {
+        const uint32_t rgb = shot_[static_cast<size_t>(p.y) * place_.width + p.x];
+        ExpectColour(RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF), 200 / 255.0, 120 / 255.0,
+                     40 / 255.0, "the desktop picture");
+    }
+}
+
+// A capture of the screen shown on a back buffer of the screen's size, on an adapter that takes
+// pictures of any size (Wine's device does; the target says so, as real adapters with
+// conditional non-power-of-two textures do), maps texel to pixel: one-pixel lines stay sharp,
+// the first and last rows and columns included.
+TEST_F(SceneRendering, ACapturedPatternOfOnePixelLinesComesBackSharp) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = LinePatternProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "LinePattern";
+    RegisterClassA(&windowClass);
+    HWND pattern =
+        CreateWindowExA(WS_EX_TOPMOST, "LinePattern", "lines", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                        height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(pattern, nullptr);
+    UpdateWindow(pattern);
+    for (int i = 0; i < 20; ++i) {
+        place_.PumpMessages();
+        Sleep(10);
+    }
+    GdiFlush();
+    const bool captured = CaptureDesktop(g_captureFile);
+    DestroyWindow(pattern);
+    ASSERT_TRUE(captured);
+    ASSERT_FALSE(g_captureFlat);
+
+    place_.Close();
+    ASSERT_EQ(place_.Open(0, 0, width, height), "");
+    scene.SetProjection(place_.device, width, height);
+    SceneTarget target = place_.Target();
+    target.nonPow2Conditional = true;
+    ASSERT_TRUE(CreateDesktopScene(target));
+    DrawBackgroundOnly();
+
+    int wrong = 0;
+    int worst = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int seen = shot_[static_cast<size_t>(y) * width + x] & 0xFF;
+            const int difference = std::abs(seen - GetBValue(LinePattern(x, y, width)));
+            worst = std::max(worst, difference);
+            wrong += difference > kTolerance ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels off the pattern; the worst by " << worst;
+    for (int y : {0, height / 2, height - 1}) {
+        EXPECT_EQ(shot_[static_cast<size_t>(y) * width] & 0xFF, 255u) << "column 0, row " << y;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // preview wait while it is lost and make their device anew once the adapter is free; when no new
 // device can be made they stop drawing, and a preview shows its picture and the cursor again.
 #include "gfx/d3d_runtime.h"
+#include "scene/desktop_capture.h"
 #include "tests/shell/losable_device.h"
 #include "tests/shell/saver_fixture.h"
 #include "tests/shell/stand_in_direct3d.h"
@@ -56,9 +57,44 @@ struct Probe {
     int requestsWhileLost = 0;
     int queriesWhileLost = 0;
     bool renderingAfter = false;
+    bool sceneWholeAfter = false;
     int cursorAfter = 0;
 };
 Probe g_probe;
+
+// Every object a frame uses is there: meshes, indices, the four pictures, both quads and both
+// shaders.
+bool SceneIsWhole(const BubbleScene& scene) {
+    const SceneObjects& objects = scene.objects;
+    for (IDirect3DVertexBuffer8* mesh : objects.bubbleMeshes) {
+        if (mesh == nullptr) {
+            return false;
+        }
+    }
+    return objects.sphereIndices != nullptr && objects.filmTexture != nullptr &&
+           objects.environmentCube != nullptr && objects.backgroundTexture != nullptr &&
+           objects.captionTexture != nullptr && objects.screenQuad != nullptr &&
+           scene.overlayQuad != nullptr && objects.hasVertexShader && objects.hasPixelShader;
+}
+
+// A small picture in place of a desktop capture, as CaptureDesktop leaves one.
+void WriteCapture(wchar_t (&path)[kCapturePathChars]) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    swprintf(path, kCapturePathChars, L"%lsquenbrel_lost_device_capture.bmp", folder);
+    // 2 x 2 pixels, 24 bits, rows padded to 8 bytes.
+    BYTE file[54 + 16] = {'B', 'M', sizeof file, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40,
+                          0,   0,   0,           2, 0, 0, 0, 2, 0, 0, 0,  1, 0, 24};
+    for (int i = 54; i < 70; ++i) {
+        file[i] = 0xC0;
+    }
+    HANDLE handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << "cannot create the capture";
+    DWORD written = 0;
+    WriteFile(handle, file, sizeof file, &written, nullptr);
+    CloseHandle(handle);
+    ASSERT_EQ(written, sizeof file) << "cannot write the capture";
+}
 
 int CursorCount() {
     ShowCursor(TRUE);
@@ -92,6 +128,7 @@ void CALLBACK ProbeTick(HWND, UINT, UINT_PTR, DWORD) {
         SetCooperativeLevel(0, D3DERR_DEVICENOTRESET);
     } else if (g_probe.ticks == 9) {
         g_probe.renderingAfter = g_probe.saver->rendering;
+        g_probe.sceneWholeAfter = SceneIsWhole(g_probe.saver->scene);
         g_probe.cursorAfter = CursorCount();
         CloseSaver();
     } else if (g_probe.ticks == 40) {
@@ -105,6 +142,7 @@ struct LossCase {
     int devicesAllowed;
     int requests;   // device requests in all: the first, then hardware and software again
     bool rendering; // still drawing after the adapter came back
+    bool desktop;   // "UseDesktop", with a capture taken at start-up
 };
 
 // Failure messages name the case rather than dump its bytes.
@@ -132,6 +170,7 @@ class LostDeviceTest : public SaverFixture, public testing::WithParamInterface<L
         g_d3d = nullptr;
         ForgetLosableDevices();
         realDirect3D_->Release();
+        DiscardDesktopCapture();
     }
 
     gfx::Direct3DRuntime runtime_;
@@ -147,6 +186,10 @@ TEST_P(LostDeviceTest, WaitsForTheAdapterAndMakesTheDeviceAnew) {
         host_ = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
                                 nullptr, nullptr, nullptr, nullptr);
         saver.hostWindow = host_;
+    }
+    if (c.desktop) {
+        SetSetting("UseDesktop", 1);
+        WriteCapture(g_captureFile);
     }
     const int cursorStart = CursorCount();
     ASSERT_TRUE(saver.CreateSaverWindows());
@@ -173,6 +216,11 @@ TEST_P(LostDeviceTest, WaitsForTheAdapterAndMakesTheDeviceAnew) {
     if (c.rendering) {
         EXPECT_GT(LevelQueries(1), 0) << "the new device draws no frames";
         EXPECT_TRUE(DeviceReleased(1));
+        // The scene made anew is whole, its background (the desktop picture too) included.
+        EXPECT_TRUE(g_probe.sceneWholeAfter);
+    }
+    if (c.desktop) {
+        EXPECT_EQ(g_captureFile[0], L'\0') << "the capture file was left behind";
     }
     // A preview that hid the cursor shows it again when it stops drawing.
     if (!c.rendering) {
@@ -184,10 +232,11 @@ TEST_P(LostDeviceTest, WaitsForTheAdapterAndMakesTheDeviceAnew) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowedDevices, LostDeviceTest,
-    testing::Values(LossCase{"test_window_made_anew", ModeTest, 2, 2, true},
-                    LossCase{"preview_made_anew", ModePreview, 2, 2, true},
-                    LossCase{"test_window_without_a_new_device", ModeTest, 1, 3, false},
-                    LossCase{"preview_without_a_new_device", ModePreview, 1, 3, false}),
+    testing::Values(LossCase{"test_window_made_anew", ModeTest, 2, 2, true, false},
+                    LossCase{"preview_made_anew", ModePreview, 2, 2, true, false},
+                    LossCase{"preview_made_anew_over_the_desktop", ModePreview, 2, 2, true, true},
+                    LossCase{"test_window_without_a_new_device", ModeTest, 1, 3, false, false},
+                    LossCase{"preview_without_a_new_device", ModePreview, 1, 3, false, false}),
     [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
 } // namespace
