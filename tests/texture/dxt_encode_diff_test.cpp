@@ -214,15 +214,18 @@ TEST(DxtEncodeReference, FourAtOnceAlsoInTheTruncatingMode) {
     ExpectSameBytesInFours(blocks);
 }
 
-// A bounded random run: 200000 blocks of random bytes, smooth gradients and sparse alpha.
+// A bounded random run: 200000 blocks of random bytes, arbitrary floats (whose diffused errors
+// are never zero, so that a value one step off soon changes a quantized texel), smooth gradients
+// and sparse alpha.
 TEST(DxtEncodeReference, FourAtOnceOnManyRandomBlocks) {
     std::mt19937 random(23);
     std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const int kGroups = 5000;
     for (int round = 0; round < 10; ++round) {
         std::vector<Block> blocks(4 * kGroups, Block(16));
         for (Block& block : blocks) {
-            const int kind = byte(random) % 3;
+            const int kind = byte(random) % 4;
             const FloatPixel base = {byte(random) / 255.0f, byte(random) / 255.0f,
                                      byte(random) / 255.0f, byte(random) / 255.0f};
             for (int t = 0; t < 16; ++t) {
@@ -230,6 +233,8 @@ TEST(DxtEncodeReference, FourAtOnceOnManyRandomBlocks) {
                 if (kind == 0) {
                     p = {byte(random) / 255.0f, byte(random) / 255.0f, byte(random) / 255.0f,
                          byte(random) / 255.0f};
+                } else if (kind == 3) {
+                    p = {unit(random), unit(random), unit(random), unit(random)};
                 } else {
                     const float step = (byte(random) % 7) / 255.0f;
                     p = {base.r + step * (t & 3), base.g + step * (t >> 2), base.b - step,
