@@ -1,4 +1,5 @@
 #include "tests/scene/frame_reference.h"
+#include "tests/scene/double_vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,27 +50,7 @@ constexpr double kThinTriangle = 0.05;
 constexpr double kFaceTie = 1e-4;
 constexpr double kTexelMargin = 0.02;
 
-struct Vec3 {
-    double x, y, z;
-};
-Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 operator*(double s, Vec3 a) {
-    return {s * a.x, s * a.y, s * a.z};
-}
-double Dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 Normalize(Vec3 a) {
-    return (1 / std::sqrt(Dot(a, a))) * a;
-}
+using namespace double_vector;
 double Saturate(double x) {
     return std::min(1.0, std::max(0.0, x));
 }

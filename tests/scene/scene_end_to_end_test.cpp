@@ -322,6 +322,8 @@ class SceneEndToEnd : public testing::Test {
     }
 
     static void EndWithKey(SaverProcess& saver, HWND window) {
+        EXPECT_TRUE(SaverProcess::WaitUntilHandlingMessages(window, kStartMs))
+            << "the saver did not reach its message loop";
         ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, 'Q', 0));
         DWORD exitCode = 1;
         ASSERT_TRUE(saver.WaitForExit(kPromptMs, &exitCode));

@@ -23,6 +23,7 @@
 #include "scene/desktop_capture.h"
 #include "settings/settings_store.h"
 #include "tests/scene/scene_window.h"
+#include "tests/scene/double_vector.h"
 
 namespace {
 
@@ -33,27 +34,7 @@ constexpr DWORD kStoppedClockMs = 12345;
 constexpr DWORD kRunMs = 42345;
 constexpr int kTolerance = 8;
 
-struct Vec3 {
-    double x, y, z;
-};
-Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 operator*(double s, Vec3 a) {
-    return {s * a.x, s * a.y, s * a.z};
-}
-double Dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 Normalize(Vec3 a) {
-    return (1.0 / std::sqrt(Dot(a, a))) * a;
-}
+using namespace double_vector;
 
 // The vertex shader's results for one vertex of a bubble at `centre` with wave clock `tau`.
 struct ShadedVertex {

@@ -146,6 +146,8 @@ bool SaverEndsOnMouseMoves() {
     if (window == nullptr) {
         return false;
     }
+    EXPECT_TRUE(SaverProcess::WaitUntilHandlingMessages(window, kStartMs))
+        << "the saver did not reach its message loop";
     for (int i = 1; i <= 8; ++i) {
         PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(20 * i, 15 * i));
     }

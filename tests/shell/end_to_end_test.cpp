@@ -54,6 +54,8 @@ WineAppSetting* EndToEnd::unmanaged_[EndToEnd::kNames] = {};
 
 // Ends a running saver by a key press and checks that it went at once with exit code 0.
 void EndWithKey(SaverProcess& saver, HWND window) {
+    EXPECT_TRUE(SaverProcess::WaitUntilHandlingMessages(window, kStartMs))
+        << "the saver did not reach its message loop";
     ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, 'Q', 0));
     DWORD exitCode = 1;
     ASSERT_TRUE(saver.WaitForExit(kPromptMs, &exitCode));

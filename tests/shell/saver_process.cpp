@@ -95,6 +95,12 @@ bool SaverProcess::WaitForExit(DWORD milliseconds, DWORD* exitCode) {
     }
 }
 
+bool SaverProcess::WaitUntilHandlingMessages(HWND window, DWORD milliseconds) {
+    // A sent message is handled only where the thread looks for messages: in the saver, its loop.
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
+}
+
 HWND SaverProcess::WaitForWindow(const char* className, const char* title,
                                  DWORD milliseconds) const {
     const DWORD start = GetTickCount();

@@ -23,6 +23,10 @@ class SaverProcess {
     // `milliseconds`; null when none appears.
     HWND WaitForWindow(const char* className, const char* title, DWORD milliseconds) const;
     DWORD Id() const { return process_.dwProcessId; }
+    // True once `window`'s thread handles messages (its start-up work done and its message loop
+    // reached), within `milliseconds`. Input posted after that is handled at once, so a test's
+    // wait for the reaction measures the reaction, not a slow start on a busy machine.
+    static bool WaitUntilHandlingMessages(HWND window, DWORD milliseconds);
 
   private:
     PROCESS_INFORMATION process_ = {};

@@ -158,6 +158,41 @@ TEST(BlockCodecWrite, BandIsStoredOnlyWhenAllItsRowsArrived) {
     EXPECT_TRUE(SamePixel(surface.Texel(0, 4), {0, 0, 0, 1})) << "next block row untouched";
 }
 
+TEST(BlockCodecWrite, BlocksGoingFourAtATimeStoreWhatEachEncodesAlone) {
+    // 7 blocks across: one group of four and three single blocks per block row; every stored
+    // block equals the one-block encoder's bytes for its texels.
+    const UINT width = 28;
+    const UINT height = 8;
+    std::vector<FloatPixel> pixels;
+    uint32_t state = 7;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return float((state >> 16) & 255) / 255.0f;
+    };
+    for (UINT n = 0; n < width * height; ++n) {
+        const float a = next();
+        pixels.push_back({next(), next(), next(), n % 3 ? a : 1.0f});
+    }
+    for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
+        BlockSurface surface(format, width, height);
+        WriteRows(surface.View(), pixels);
+        for (UINT by = 0; by < surface.blocksHigh; ++by) {
+            for (UINT bx = 0; bx < surface.blocksWide; ++bx) {
+                FloatPixel block[16];
+                for (UINT t = 0; t < 16; ++t) {
+                    block[t] = pixels[(by * 4 + t / 4) * width + bx * 4 + t % 4];
+                }
+                BYTE expected[16];
+                FindBlockFormat(format)->encode(expected, block);
+                const BYTE* stored =
+                    surface.bytes.data() + by * surface.pitch + bx * surface.blockBytes;
+                EXPECT_EQ(std::memcmp(stored, expected, surface.blockBytes), 0)
+                    << format << " block " << bx << ", " << by;
+            }
+        }
+    }
+}
+
 struct SmallSurfaceCase {
     UINT width;
     UINT height;

@@ -1,13 +1,15 @@
 // The block encoder against the reference it must match byte for byte (dxt_encode_reference.h):
 // random blocks, photo-like and gradient blocks, and edge blocks (flat, two colours, alpha at
 // its extremes, a few transparent texels for DXT1's three-colour mode, values outside 0..1 and
-// non-finite ones), for DXT1 to DXT5, in round-to-nearest and in the truncating mode.
+// non-finite ones), for DXT1 to DXT5, in round-to-nearest and in the truncating mode; the same
+// for the four-block encoders, with groups whose blocks take different branches.
 #include "texture/codecs/dxt_block.h"
 #include "texture/codecs/dxt_encode_reference.h"
 #include "texture/codecs/float_rounding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -17,19 +19,21 @@ namespace {
 
 typedef HRESULT (*Encoder)(BYTE*, const FloatPixel*);
 
+typedef HRESULT (*FourEncoder)(BYTE* const*, const FloatPixel* const*);
+
 struct EncoderPair {
     const char* name;
     Encoder encode;
     Encoder reference;
-    UINT bytes;
+    FourEncoder encodeFour;
 };
 
 const EncoderPair kPairs[] = {
-    {"DXT1", EncodeBlockDxt1, ReferenceEncodeBlockDxt1, 8},
-    {"DXT2", EncodeBlockDxt2, ReferenceEncodeBlockDxt2, 16},
-    {"DXT3", EncodeBlockDxt3, ReferenceEncodeBlockDxt3, 16},
-    {"DXT4", EncodeBlockDxt4, ReferenceEncodeBlockDxt4, 16},
-    {"DXT5", EncodeBlockDxt5, ReferenceEncodeBlockDxt5, 16},
+    {"DXT1", EncodeBlockDxt1, ReferenceEncodeBlockDxt1, EncodeBlocksDxt1},
+    {"DXT2", EncodeBlockDxt2, ReferenceEncodeBlockDxt2, EncodeBlocksDxt2},
+    {"DXT3", EncodeBlockDxt3, ReferenceEncodeBlockDxt3, EncodeBlocksDxt3},
+    {"DXT4", EncodeBlockDxt4, ReferenceEncodeBlockDxt4, EncodeBlocksDxt4},
+    {"DXT5", EncodeBlockDxt5, ReferenceEncodeBlockDxt5, EncodeBlocksDxt5},
 };
 
 using Block = std::vector<FloatPixel>;
@@ -105,6 +109,147 @@ void ExpectSameBytes(const std::vector<Block>& blocks) {
             if (std::memcmp(got, expected, sizeof got) != 0 && ++wrong <= 3) {
                 ADD_FAILURE() << pair.name << " block " << n << " differs from the reference";
             }
+        }
+    }
+}
+
+// Encodes the blocks four at a time, group g being blocks order[4g .. 4g + 3], and compares
+// every byte with the reference's encoding of each block alone.
+void ExpectSameBytesInFours(const std::vector<Block>& blocks, const std::vector<size_t>& order,
+                            const EncoderPair& pair) {
+    int wrong = 0;
+    for (size_t g = 0; g + 4 <= order.size(); g += 4) {
+        BYTE got[4][16];
+        BYTE* out[4];
+        const FloatPixel* in[4];
+        for (int i = 0; i < 4; ++i) {
+            std::memset(got[i], 0xAA, sizeof got[i]);
+            out[i] = got[i];
+            in[i] = blocks[order[g + i]].data();
+        }
+        pair.encodeFour(out, in);
+        for (int i = 0; i < 4; ++i) {
+            BYTE expected[16];
+            std::memset(expected, 0xAA, sizeof expected);
+            pair.reference(expected, in[i]);
+            if (std::memcmp(got[i], expected, sizeof expected) != 0 && ++wrong <= 3) {
+                ADD_FAILURE() << pair.name << " block " << order[g + i] << " (lane " << i
+                              << ") differs from the reference";
+            }
+        }
+    }
+}
+
+// Every block in every lane: in order (neighbours are of different kinds), and shuffled.
+void ExpectSameBytesInFours(const std::vector<Block>& blocks) {
+    std::vector<size_t> order(blocks.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        order[n] = n;
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 4; ++round) {
+        for (const EncoderPair& pair : kPairs) {
+            ExpectSameBytesInFours(blocks, order, pair);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+        if (round == 2) {
+            std::shuffle(order.begin(), order.end(), random);
+        }
+    }
+}
+
+Block Uniform(FloatPixel p) {
+    return Block(16, p);
+}
+
+// Blocks whose encodings leave the common path at different points, to be mixed in one group.
+std::vector<Block> BranchingBlocks() {
+    std::vector<Block> blocks;
+    blocks.push_back(Uniform({0.2f, 0.4f, 0.6f, 0.0f}));  // every texel transparent
+    blocks.push_back(Uniform({0.2f, 0.4f, 0.6f, 1.0f}));  // one colour, alpha 1
+    blocks.push_back(Uniform({0.5f, 0.5f, 0.5f, 0.5f}));  // one alpha inside
+    blocks.push_back(Uniform({0.0f, 0.0f, 0.0f, 0.25f})); // black
+    Block two(16);
+    Block threeColor(16);
+    Block sixAlphas(16);
+    Block eightAlphas(16);
+    Block sameEndpoints(16);
+    for (int t = 0; t < 16; ++t) {
+        const float f = t / 15.0f;
+        two[t] = t % 2 ? FloatPixel{1.0f, 0.0f, 0.0f, 1.0f} : FloatPixel{0.0f, 0.0f, 1.0f, 1.0f};
+        threeColor[t] = {f, 1.0f - f, 0.5f, t % 4 == 1 ? 0.1f : 1.0f};
+        sixAlphas[t] = {f, f, f, t == 3 ? 0.0f : (t == 12 ? 1.0f : 0.3f + 0.02f * t)};
+        eightAlphas[t] = {1.0f - f, f, 0.2f, 0.2f + 0.04f * t};
+        // Colours one step of 5 bits apart at most: one endpoint in three-colour mode.
+        sameEndpoints[t] = {0.5f + (t % 2) / 255.0f, 0.5f, 0.5f, t == 0 ? 0.0f : 1.0f};
+    }
+    for (const Block& b : {two, threeColor, sixAlphas, eightAlphas, sameEndpoints}) {
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+// Every arrangement of four of the branching blocks (with repeats) as one group.
+TEST(DxtEncodeReference, FourAtOnceWhereTheBlocksBranchApart) {
+    const std::vector<Block> blocks = BranchingBlocks();
+    const size_t n = blocks.size();
+    std::vector<size_t> order;
+    for (size_t g = 0; g < n * n * n * n; ++g) {
+        for (size_t i = 0, rest = g; i < 4; ++i, rest /= n) {
+            order.push_back(rest % n);
+        }
+    }
+    for (const EncoderPair& pair : kPairs) {
+        ExpectSameBytesInFours(blocks, order, pair);
+    }
+}
+
+TEST(DxtEncodeReference, FourAtOnceAsTheReference) {
+    ExpectSameBytesInFours(MakeBlocks());
+}
+
+TEST(DxtEncodeReference, FourAtOnceAlsoInTheTruncatingMode) {
+    const std::vector<Block> blocks = MakeBlocks();
+    TruncatingScope truncating;
+    ExpectSameBytesInFours(blocks);
+}
+
+// A bounded random run: 200000 blocks of random bytes, arbitrary floats (whose diffused errors
+// are never zero, so that a value one step off soon changes a quantized texel), smooth gradients
+// and sparse alpha.
+TEST(DxtEncodeReference, FourAtOnceOnManyRandomBlocks) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int kGroups = 5000;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<Block> blocks(4 * kGroups, Block(16));
+        for (Block& block : blocks) {
+            const int kind = byte(random) % 4;
+            const FloatPixel base = {byte(random) / 255.0f, byte(random) / 255.0f,
+                                     byte(random) / 255.0f, byte(random) / 255.0f};
+            for (int t = 0; t < 16; ++t) {
+                FloatPixel& p = block[t];
+                if (kind == 0) {
+                    p = {byte(random) / 255.0f, byte(random) / 255.0f, byte(random) / 255.0f,
+                         byte(random) / 255.0f};
+                } else if (kind == 3) {
+                    p = {unit(random), unit(random), unit(random), unit(random)};
+                } else {
+                    const float step = (byte(random) % 7) / 255.0f;
+                    p = {base.r + step * (t & 3), base.g + step * (t >> 2), base.b - step,
+                         kind == 1 ? base.a : float(byte(random) % 8 == 0)};
+                }
+            }
+        }
+        std::vector<size_t> order(blocks.size());
+        for (size_t n = 0; n < order.size(); ++n) {
+            order[n] = n;
+        }
+        ExpectSameBytesInFours(blocks, order, kPairs[0]);
+        ExpectSameBytesInFours(blocks, order, kPairs[4]);
+        if (HasFailure()) {
+            return;
         }
     }
 }

@@ -237,23 +237,27 @@ BENCHMARK(RowConversionToP8NewPalette);
 enum Encoder { kOurs, kSquish, kStb };
 const char* const kEncoderNames[3] = {"ours", "libsquish", "stb_dxt_highqual"};
 
+// Bytes to floats by table (the same values as dividing), so that the division is not counted
+// as the encoder's time.
+void ToFloatPixels(bool dxt5, const uint8_t rgba[64], FloatPixel pixels[16]) {
+    static const std::vector<float> kOf255 = [] {
+        std::vector<float> of255(256);
+        for (int i = 0; i < 256; ++i) {
+            of255[i] = i / 255.0f;
+        }
+        return of255;
+    }();
+    for (int t = 0; t < 16; ++t) {
+        pixels[t] = {kOf255[rgba[4 * t]], kOf255[rgba[4 * t + 1]], kOf255[rgba[4 * t + 2]],
+                     dxt5 ? kOf255[rgba[4 * t + 3]] : 1.0f};
+    }
+}
+
 void EncodeBlock(Encoder encoder, bool dxt5, const uint8_t rgba[64], BYTE* block) {
     switch (encoder) {
     case kOurs: {
-        // Bytes to floats by table (the same values as dividing), so that the division is not
-        // counted as the encoder's time.
-        static const std::vector<float> kOf255 = [] {
-            std::vector<float> of255(256);
-            for (int i = 0; i < 256; ++i) {
-                of255[i] = i / 255.0f;
-            }
-            return of255;
-        }();
         FloatPixel pixels[16];
-        for (int t = 0; t < 16; ++t) {
-            pixels[t] = {kOf255[rgba[4 * t]], kOf255[rgba[4 * t + 1]], kOf255[rgba[4 * t + 2]],
-                         dxt5 ? kOf255[rgba[4 * t + 3]] : 1.0f};
-        }
+        ToFloatPixels(dxt5, rgba, pixels);
         dxt5 ? EncodeBlockDxt5(block, pixels) : EncodeBlockDxt1(block, pixels);
         break;
     }
@@ -285,7 +289,22 @@ std::vector<BYTE> EncodePicture(Encoder encoder, bool dxt5, const RgbaPicture& p
     std::vector<BYTE> blocks(size_t(picture.width / 4) * (picture.height / 4) * blockBytes);
     BYTE* out = blocks.data();
     for (int by = 0; by < picture.height / 4; ++by) {
-        for (int bx = 0; bx < picture.width / 4; ++bx, out += blockBytes) {
+        int bx = 0;
+        // Ours takes a row's blocks four at a time, as the surface encoder does.
+        for (; encoder == kOurs && bx + 4 <= picture.width / 4; bx += 4, out += 4 * blockBytes) {
+            FloatPixel pixels[4][16];
+            BYTE* blocksOut[4];
+            const FloatPixel* in[4];
+            for (int i = 0; i < 4; ++i) {
+                uint8_t rgba[64];
+                GatherBlock(picture, bx + i, by, rgba);
+                ToFloatPixels(dxt5, rgba, pixels[i]);
+                blocksOut[i] = out + i * blockBytes;
+                in[i] = pixels[i];
+            }
+            dxt5 ? EncodeBlocksDxt5(blocksOut, in) : EncodeBlocksDxt1(blocksOut, in);
+        }
+        for (; bx < picture.width / 4; ++bx, out += blockBytes) {
             uint8_t rgba[64];
             GatherBlock(picture, bx, by, rgba);
             EncodeBlock(encoder, dxt5, rgba, out);

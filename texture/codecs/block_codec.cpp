@@ -180,15 +180,32 @@ class BlockCodec final : public FormatCodec {
         }
     }
 
+    void GatherBlock(const WriteBand& band, UINT i, FloatPixel texels[16]) const {
+        const FloatPixel* block = band.pixels + i * 4;
+        for (unsigned t = 0; t < 16; ++t) {
+            texels[t] = block[((t >> 2) & heightMask_) * bandWidth_ + ((t & 3) & widthMask_)];
+        }
+    }
+
     void StoreBand(WriteBand& band) {
         // On surfaces of width or height 1 or 2 the texels beyond the surface repeat the
-        // existing ones; elsewhere the masks are 3 and every texel is its own.
-        for (UINT i = 0; i < blockCount_; ++i) {
-            FloatPixel texels[16];
-            const FloatPixel* block = band.pixels + i * 4;
-            for (unsigned t = 0; t < 16; ++t) {
-                texels[t] = block[((t >> 2) & heightMask_) * bandWidth_ + ((t & 3) & widthMask_)];
+        // existing ones; elsewhere the masks are 3 and every texel is its own. Blocks go to the
+        // encoder four at a time, the rest one by one.
+        UINT i = 0;
+        for (; i + 4 <= blockCount_; i += 4) {
+            FloatPixel texels[4][16];
+            BYTE* blocks[4];
+            const FloatPixel* in[4];
+            for (UINT j = 0; j < 4; ++j) {
+                GatherBlock(band, i + j, texels[j]);
+                blocks[j] = BlockAt(band.blockRow, band.slice, i + j);
+                in[j] = texels[j];
             }
+            format_.encodeFour(blocks, in);
+        }
+        for (; i < blockCount_; ++i) {
+            FloatPixel texels[16];
+            GatherBlock(band, i, texels);
             format_.encode(BlockAt(band.blockRow, band.slice, i), texels);
         }
         delete[] band.pixels;

@@ -21,16 +21,26 @@ HRESULT EncodeBlockDxt3(BYTE* block, const FloatPixel in[16]);
 HRESULT EncodeBlockDxt4(BYTE* block, const FloatPixel in[16]);
 HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]);
 
+// Four blocks at once (in[i] into blocks[i]), byte for byte as the one-block encoders above;
+// faster where the processor has four-wide floats. Always S_OK.
+HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]);
+HRESULT EncodeBlocksDxt2(BYTE* const blocks[4], const FloatPixel* const in[4]);
+HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]);
+HRESULT EncodeBlocksDxt4(BYTE* const blocks[4], const FloatPixel* const in[4]);
+HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]);
+
 // Decoders that place block row r at out + r * rowStride, so that a row of blocks decodes
 // straight into four rows of pixels.
 typedef void (*BlockDecoder)(const BYTE* block, FloatPixel* out, size_t rowStride);
 typedef HRESULT (*BlockEncoder)(BYTE* block, const FloatPixel in[16]);
+typedef HRESULT (*FourBlockEncoder)(BYTE* const blocks[4], const FloatPixel* const in[4]);
 
 struct BlockFormat {
     D3DFORMAT format;
     UINT blockBytes;
     BlockDecoder decode;
     BlockEncoder encode;
+    FourBlockEncoder encodeFour;
     // Precision of the stored alpha, used to compare pixels with a colour key.
     unsigned alphaBits;
 };
