@@ -1,0 +1,92 @@
+// The steps that the one-block encoder (dxt_encode.cpp) and the four-block encoder
+// (dxt_encode_four.cpp) share: the weights, the stored texels and the endpoint fits. Internal to
+// the two encoders; both exist only where floats are single precision and SSE2 is at hand.
+#pragma once
+
+#include <cfloat>
+
+#if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
+
+#include "texture/codecs/dxt_block.h"
+
+#include <cstdint>
+#include <xmmintrin.h>
+
+namespace dxt_encode_steps {
+
+inline constexpr float kWeight[3] = {0.297037f, 1.0f, 0.100783f};
+inline constexpr float kUnweight[3] = {3.36659f, 1.0f, 9.92233f};
+inline constexpr float kLevels[3] = {31.0f, 63.0f, 31.0f};
+inline constexpr float kTwoToMinus12 = 0.000244140625f;
+inline constexpr float kTwoToMinus16 = 0.0000152587890625f;
+
+struct Vec3 {
+    float v[3];
+};
+
+inline float Dot(const Vec3& a, const Vec3& b) {
+    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+}
+
+inline Vec3 Sub(const Vec3& a, const Vec3& b) {
+    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]}};
+}
+
+inline void Store16(BYTE* p, unsigned v) {
+    p[0] = BYTE(v);
+    p[1] = BYTE(v >> 8);
+}
+
+inline void Store32(BYTE* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = BYTE(v >> (8 * i));
+    }
+}
+
+// The pre-quantized texels, also as channel planes for the four-wide steps.
+struct Texels {
+    Vec3 t[16];
+    alignas(16) float plane[3][16];
+};
+
+// What the index pass needs of a block's endpoints.
+struct ColorFit {
+    unsigned color0;
+    unsigned color1;
+    bool threeColors;
+    Vec3 c0;
+    Vec3 span;
+    float spanLength2;
+    Vec3 palette[4];
+};
+
+struct AlphaFit {
+    bool sixValues;
+    float table[8];
+};
+
+// The stored index of each palette entry, in the four- and the three-colour mode.
+inline constexpr unsigned kFourIndex[4] = {0, 2, 3, 1};
+inline constexpr unsigned kThreeIndex[4] = {0, 2, 1, 0};
+
+// The endpoints and palette; false when the block is one colour and already stored whole.
+bool FitColors(BYTE* out, const Texels& texels, bool threeColors, ColorFit& fit);
+
+// The two stored alphas; false when the block is finished (one alpha throughout).
+bool FitAlphas(BYTE* out, const float values[16], AlphaFit& fit);
+
+// Lane i of pixel[t][channel] is texel t of block i.
+struct FourPixels {
+    __m128 pixel[16][4];
+};
+
+void LoadFour(const FloatPixel* const in[4], FourPixels& four);
+// The colour part of four blocks; threeColors per block, and only the pending ones are encoded.
+void EncodeColorBlocks4(BYTE* const out[4], const FourPixels& in, const bool threeColors[4],
+                        const bool pending[4]);
+// The interpolated alpha part of four blocks.
+void EncodeInterpolatedAlphas4(BYTE* const out[4], const FourPixels& in);
+
+} // namespace dxt_encode_steps
+
+#endif
