@@ -4,6 +4,8 @@
 
 #include "math/processor_id.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr DWORD kMmxBit = 1u << 23;
@@ -11,8 +13,9 @@ constexpr DWORD kSseBit = 1u << 25;
 constexpr DWORD kSse2Bit = 1u << 26;
 constexpr DWORD k3DNowBit = 1u << 31;
 
-// -1 until the processor has been asked, then 0 or 1.
-int g_mmxState = -1;
+// -1 until the processor has been asked, then 0 or 1. Atomic, and written only with the final
+// answer, because the picture readers may ask on a worker thread while the main thread starts.
+std::atomic<int> g_mmxState{-1};
 
 bool StandardBit(const ProcessorDescription& d, DWORD bit) {
     return d.maxStandardLeaf >= 1 && (d.leaf1Edx & bit) != 0;
@@ -62,15 +65,16 @@ bool HasMmx() {
         g_mmxState = 0;
         return false;
     }
-    if (g_mmxState == -1) {
-        g_mmxState = 0;
+    if (g_mmxState.load(std::memory_order_relaxed) == -1) {
+        int state = 0;
         if (mathlib::CpuidMaxLeaf(0) >= 1 && (mathlib::Cpuid(1).edx & kMmxBit) != 0) {
             // Leaves the MMX registers free for x87 code that follows.
             __asm__ __volatile__("emms");
-            g_mmxState = 1;
+            state = 1;
         }
+        g_mmxState.store(state, std::memory_order_relaxed);
     }
-    return g_mmxState == 1;
+    return g_mmxState.load(std::memory_order_relaxed) == 1;
 }
 
 void ReadProcessorWords(ProcessorDescription* d) {
