@@ -8,36 +8,18 @@
 #include <cstdio>
 
 #include "scene/startup_timing.h"
+#include "tools/scenetiming/full_screen_device.h"
 
 int main() {
-    HMODULE library = LoadLibraryA("d3d8.dll");
-    // Through void* so the conversion from FARPROC does not warn about the differing signature.
-    auto create = reinterpret_cast<IDirect3D8*(WINAPI*)(UINT)>(reinterpret_cast<void*>(
-        library != nullptr ? GetProcAddress(library, "Direct3DCreate8") : nullptr));
-    IDirect3D8* d3d = create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
+    IDirect3D8* d3d = CreateDirect3D();
     if (d3d == nullptr) {
         std::printf("no Direct3D 8 runtime\n");
         return 1;
     }
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "empty", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  width, height, nullptr, nullptr, nullptr, nullptr);
-    D3DDISPLAYMODE mode = {};
-    d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-    D3DPRESENT_PARAMETERS parameters = {};
-    parameters.BackBufferWidth = width;
-    parameters.BackBufferHeight = height;
-    parameters.BackBufferFormat = mode.Format;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = FALSE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    parameters.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    HWND window = CreateScreenWindow("empty", width, height);
     IDirect3DDevice8* device = nullptr;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device))) {
+    if (FAILED(CreateFullScreenDevice(d3d, window, width, height, &device))) {
         std::printf("no device\n");
         return 1;
     }

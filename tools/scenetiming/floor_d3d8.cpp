@@ -15,6 +15,7 @@
 #include "resources/resource_ids.h"
 #include "scene/scene_geometry.h"
 #include "scene/startup_timing.h"
+#include "tools/scenetiming/full_screen_device.h"
 #include "shaderasm/d3dx_shader.h"
 
 namespace {
@@ -107,33 +108,15 @@ int main() {
     FillSphereIndices(indices);
     Mark("bits, meshes and shader tokens prepared");
 
-    HMODULE library = LoadLibraryA("d3d8.dll");
-    auto create = reinterpret_cast<IDirect3D8*(WINAPI*)(UINT)>(reinterpret_cast<void*>(
-        library != nullptr ? GetProcAddress(library, "Direct3DCreate8") : nullptr));
-    IDirect3D8* d3d = create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
+    IDirect3D8* d3d = CreateDirect3D();
     if (d3d == nullptr) {
         return Fail("Direct3D 8 runtime");
     }
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "floor", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  width, height, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateScreenWindow("floor", width, height);
     Mark("runtime and window");
-    D3DDISPLAYMODE mode = {};
-    d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-    D3DPRESENT_PARAMETERS parameters = {};
-    parameters.BackBufferWidth = width;
-    parameters.BackBufferHeight = height;
-    parameters.BackBufferFormat = mode.Format;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = FALSE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    parameters.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
     IDirect3DDevice8* device = nullptr;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device))) {
+    if (FAILED(CreateFullScreenDevice(d3d, window, width, height, &device))) {
         return Fail("device");
     }
     Mark("device");
