@@ -348,76 +348,8 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
     Store32(out + 4, indices);
 }
 
-void EncodeExplicitAlpha(BYTE* out, const FloatPixel in[16]) {
-    uint64_t bits = 0;
-    float received[16][1] = {};
-    for (int t = 0; t < 16; ++t) {
-        const float value = in[t].a + received[t][0];
-        const int q = std::min(15, std::max(0, TruncateToInteger(value * 15.0f + 0.5f)));
-        const float error = value - float(q) / 15.0f;
-        bits |= uint64_t(q) << (4 * t);
-        PassError<1>(received, t, &error);
-    }
-    for (int i = 0; i < 8; ++i) {
-        out[i] = BYTE(bits >> (8 * i));
-    }
-}
-
-void FitAlphaEndpoints(const float values[16], bool sixValues, float& lo, float& hi) {
-    const int n = sixValues ? 6 : 8;
-    const float last = float(n - 1);
-    for (int iteration = 0; iteration < 8 && hi - lo >= 1.0f / 256.0f; ++iteration) {
-        float wa[8];
-        float wb[8];
-        float points[8];
-        for (int k = 0; k < n; ++k) {
-            wa[k] = float(n - 1 - k) / last;
-            wb[k] = float(k) / last;
-            points[k] = lo * wa[k] + hi * wb[k];
-        }
-        const float scale = last / (hi - lo);
-        float ga = 0;
-        float gb = 0;
-        float saa = 0;
-        float sbb = 0;
-        for (int t = 0; t < 16; ++t) {
-            const float v = values[t];
-            const float position = (v - lo) * scale;
-            int k;
-            if (position > 0 && position < last) {
-                k = TruncateToInteger(position + 0.5f);
-            } else if (position >= last) {
-                if (sixValues && v >= (hi + 1.0f) / 2.0f) {
-                    continue;
-                }
-                k = n - 1;
-            } else {
-                if (sixValues && v <= lo / 2.0f) {
-                    continue;
-                }
-                k = 0;
-            }
-            ga += (v - points[k]) * wa[k];
-            saa += wa[k] * wa[k];
-            gb += (v - points[k]) * wb[k];
-            sbb += wb[k] * wb[k];
-        }
-        if (saa > 0) {
-            lo += ga / saa;
-        }
-        if (sbb > 0) {
-            hi += gb / sbb;
-        }
-        if (hi < lo) {
-            std::swap(lo, hi);
-        }
-        if (ga * ga < 1.0f / 64.0f && gb * gb < 1.0f / 64.0f) {
-            break;
-        }
-    }
-    lo = std::min(1.0f, std::max(0.0f, lo));
-    hi = std::min(1.0f, std::max(0.0f, hi));
-}
+using dxt_reference::EncodeExplicitAlpha;
+using dxt_reference::FitAlphaEndpoints;
 
 // The first error-diffusion pass of the alpha: every texel quantized to 8 bits.
 void QuantizeAlphas(const FloatPixel in[16], float values[16]) {

@@ -262,7 +262,9 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
     Store32(out + 4, indices);
 }
 
-void EncodeExplicitAlpha(BYTE* out, const FloatPixel in[16]) {
+} // namespace
+
+void dxt_reference::EncodeExplicitAlpha(BYTE* out, const FloatPixel in[16]) {
     uint64_t bits = 0;
     float received[16][1] = {};
     for (int t = 0; t < 16; ++t) {
@@ -280,7 +282,8 @@ void EncodeExplicitAlpha(BYTE* out, const FloatPixel in[16]) {
 
 // Endpoints lo <= hi for the alphas: a least-squares fit over the values that use the
 // interpolated entries (in six-value mode, values nearer the explicit 0 or 1 are left out).
-void FitAlphaEndpoints(const float values[16], bool sixValues, float& lo, float& hi) {
+void dxt_reference::FitAlphaEndpoints(const float values[16], bool sixValues, float& lo,
+                                      float& hi) {
     const int n = sixValues ? 6 : 8;
     const float last = float(n - 1);
     for (int iteration = 0; iteration < 8 && hi - lo >= 1.0f / 256.0f; ++iteration) {
@@ -335,6 +338,10 @@ void FitAlphaEndpoints(const float values[16], bool sixValues, float& lo, float&
     lo = std::min(1.0f, std::max(0.0f, lo));
     hi = std::min(1.0f, std::max(0.0f, hi));
 }
+
+namespace {
+using dxt_reference::EncodeExplicitAlpha;
+using dxt_reference::FitAlphaEndpoints;
 
 void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
     float values[16];
