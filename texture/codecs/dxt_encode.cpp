@@ -348,6 +348,7 @@ void EncodeColorBlock(BYTE* out, const FloatPixel in[16], bool threeColors) {
     Store32(out + 4, indices);
 }
 
+using dxt_reference::AlphaIndices;
 using dxt_reference::EncodeExplicitAlpha;
 using dxt_reference::FitAlphaEndpoints;
 
@@ -424,37 +425,7 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
     if (!FitAlphas(out, values, fit)) {
         return;
     }
-    const bool sixValues = fit.sixValues;
-    const float* table = fit.table;
-    static const unsigned kEightIndex[8] = {0, 2, 3, 4, 5, 6, 7, 1};
-    static const unsigned kSixIndex[6] = {0, 2, 3, 4, 5, 1};
-    const int n = sixValues ? 6 : 8;
-    const float last = float(n - 1);
-    uint64_t indices = 0;
-    float diffused[16][1] = {};
-    for (int t = 0; t < 16; ++t) {
-        const float v = in[t].a + diffused[t][0];
-        float position;
-        if (table[1] != table[0]) {
-            position = (v - table[0]) * last / (table[1] - table[0]);
-        } else {
-            position = v < table[0] ? -1.0f : (v > table[0] ? last : 0.0f);
-        }
-        unsigned index;
-        if (position > 0 && position < last) {
-            index = (sixValues ? kSixIndex : kEightIndex)[TruncateToInteger(position + 0.5f)];
-        } else if (position >= last) {
-            index = sixValues && v >= (table[1] + 1.0f) / 2.0f ? 7 : 1;
-        } else {
-            index = sixValues && v <= table[0] / 2.0f ? 6 : 0;
-        }
-        indices |= uint64_t(index) << (3 * t);
-        const float error = v - table[index];
-        PassError<1>(diffused, t, &error);
-    }
-    for (int i = 0; i < 6; ++i) {
-        out[2 + i] = BYTE(indices >> (8 * i));
-    }
+    AlphaIndices(out, in, fit.sixValues, fit.table);
 }
 
 // A DXT1 block with every texel transparent is stored as such (true); otherwise whether some

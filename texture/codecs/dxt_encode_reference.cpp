@@ -343,6 +343,46 @@ namespace {
 using dxt_reference::EncodeExplicitAlpha;
 using dxt_reference::FitAlphaEndpoints;
 
+} // namespace
+
+void dxt_reference::AlphaIndices(BYTE* out, const FloatPixel in[16], bool sixValues,
+                                 const float table[8]) {
+    static const unsigned kEightIndex[8] = {0, 2, 3, 4, 5, 6, 7, 1};
+    static const unsigned kSixIndex[6] = {0, 2, 3, 4, 5, 1};
+    const int n = sixValues ? 6 : 8;
+    const float last = float(n - 1);
+    uint64_t indices = 0;
+    float diffused[16][1] = {};
+    for (int t = 0; t < 16; ++t) {
+        const float v = in[t].a + diffused[t][0];
+        float position;
+        if (table[1] != table[0]) {
+            position = (v - table[0]) * last / (table[1] - table[0]);
+        } else {
+            // Equal entries (six-value mode only): the side of v still decides whether the
+            // explicit 0 or 1 is nearer, which a position of plain 0 would hide.
+            position = v < table[0] ? -1.0f : (v > table[0] ? last : 0.0f);
+        }
+        unsigned index;
+        if (position > 0 && position < last) {
+            index = (sixValues ? kSixIndex : kEightIndex)[TruncateToInteger(position + 0.5f)];
+        } else if (position >= last) {
+            index = sixValues && v >= (table[1] + 1.0f) / 2.0f ? 7 : 1;
+        } else {
+            index = sixValues && v <= table[0] / 2.0f ? 6 : 0;
+        }
+        indices |= uint64_t(index) << (3 * t);
+        const float error = v - table[index];
+        PassError<1>(diffused, t, &error);
+    }
+    for (int i = 0; i < 6; ++i) {
+        out[2 + i] = BYTE(indices >> (8 * i));
+    }
+}
+
+namespace {
+using dxt_reference::AlphaIndices;
+
 void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
     float values[16];
     float received[16][1] = {};
@@ -398,37 +438,7 @@ void EncodeInterpolatedAlpha(BYTE* out, const FloatPixel in[16]) {
     float table[8];
     Dxt5AlphaTable(out[0], out[1], table);
 
-    static const unsigned kEightIndex[8] = {0, 2, 3, 4, 5, 6, 7, 1};
-    static const unsigned kSixIndex[6] = {0, 2, 3, 4, 5, 1};
-    const int n = sixValues ? 6 : 8;
-    const float last = float(n - 1);
-    uint64_t indices = 0;
-    float diffused[16][1] = {};
-    for (int t = 0; t < 16; ++t) {
-        const float v = in[t].a + diffused[t][0];
-        float position;
-        if (table[1] != table[0]) {
-            position = (v - table[0]) * last / (table[1] - table[0]);
-        } else {
-            // Equal entries (six-value mode only): the side of v still decides whether the
-            // explicit 0 or 1 is nearer, which a position of plain 0 would hide.
-            position = v < table[0] ? -1.0f : (v > table[0] ? last : 0.0f);
-        }
-        unsigned index;
-        if (position > 0 && position < last) {
-            index = (sixValues ? kSixIndex : kEightIndex)[TruncateToInteger(position + 0.5f)];
-        } else if (position >= last) {
-            index = sixValues && v >= (table[1] + 1.0f) / 2.0f ? 7 : 1;
-        } else {
-            index = sixValues && v <= table[0] / 2.0f ? 6 : 0;
-        }
-        indices |= uint64_t(index) << (3 * t);
-        const float error = v - table[index];
-        PassError<1>(diffused, t, &error);
-    }
-    for (int i = 0; i < 6; ++i) {
-        out[2 + i] = BYTE(indices >> (8 * i));
-    }
+    AlphaIndices(out, in, sixValues, table);
 }
 
 void Premultiply(const FloatPixel in[16], FloatPixel out[16]) {
