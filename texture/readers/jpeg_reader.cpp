@@ -4,7 +4,7 @@
 
 HRESULT ReadJpeg(SourceImage& image, const BYTE* bytes, size_t size) {
     std::unique_ptr<PictureRows> rows;
-    HRESULT hr = OpenJpegRows(bytes, size, image.wantPixels, &rows);
+    HRESULT hr = OpenJpegRows(bytes, size, &rows);
     if (FAILED(hr))
         return hr;
     image.format = rows->format;
@@ -15,6 +15,9 @@ HRESULT ReadJpeg(SourceImage& image, const BYTE* bytes, size_t size) {
     image.slicePitch = 0;
     if (!image.wantPixels)
         return S_OK;
+    hr = rows->Start();
+    if (FAILED(hr))
+        return hr;
     BYTE* out = image.AllocateBits(uint64_t{image.rowPitch} * image.height);
     if (out == nullptr)
         return E_OUTOFMEMORY;

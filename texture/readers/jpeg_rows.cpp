@@ -84,10 +84,10 @@ class JpegRows : public PictureRows {
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;
 
-    HRESULT Open(const BYTE* bytes, size_t size, bool forPixels) {
+    HRESULT Open(const BYTE* bytes, size_t size) {
         if (setjmp(hooks_.jump))
             return E_FAIL;
-        return ReadHeader(bytes, size, forPixels);
+        return ReadHeader(bytes, size);
     }
 
     bool Writes(D3DFORMAT rowFormat) const override {
@@ -96,10 +96,21 @@ class JpegRows : public PictureRows {
         return rowFormat == format || (format == D3DFMT_X8R8G8B8 && rowFormat == D3DFMT_A8R8G8B8);
     }
 
-    HRESULT ReadRows(BYTE* dest, size_t pitch, D3DFORMAT rowFormat, RowFinish finish) override {
-        if (!started_ || !Writes(rowFormat))
+    HRESULT Start() override {
+        if (stage_ != Stage::Opened)
             return E_FAIL;
-        started_ = false;
+        stage_ = Stage::Failed;
+        if (setjmp(hooks_.jump))
+            return E_FAIL;
+        jpeg_start_decompress(&cinfo_);
+        stage_ = Stage::Started;
+        return S_OK;
+    }
+
+    HRESULT ReadRows(BYTE* dest, size_t pitch, D3DFORMAT rowFormat, RowFinish finish) override {
+        if (stage_ != Stage::Started || !Writes(rowFormat))
+            return E_FAIL;
+        stage_ = Stage::Failed;
         if (setjmp(hooks_.jump))
             return E_FAIL;
         DecodeRows(dest, pitch, rowFormat == D3DFMT_X8R8G8B8, finish);
@@ -108,7 +119,7 @@ class JpegRows : public PictureRows {
 
   private:
     // The steps apart from anything with a destructor, since a long jump may leave them.
-    HRESULT ReadHeader(const BYTE* bytes, size_t size, bool forPixels) {
+    HRESULT ReadHeader(const BYTE* bytes, size_t size) {
         jpeg_CreateDecompress(&cinfo_, JPEG_LIB_VERSION, sizeof(cinfo_));
         cinfo_.progress = &progress_;
         source_.init_source = OnInit;
@@ -130,12 +141,8 @@ class JpegRows : public PictureRows {
             cinfo_.dct_method = JDCT_IFAST;
         if (!ImageSizeAllowed(cinfo_.image_width, cinfo_.image_height, 1, 4))
             return E_FAIL;
-        // The description needs only the output size; decoding starts only when pixels are
-        // wanted.
-        if (forPixels)
-            jpeg_start_decompress(&cinfo_);
-        else
-            jpeg_calc_output_dimensions(&cinfo_);
+        // The description needs only the output size; Start begins the decoding.
+        jpeg_calc_output_dimensions(&cinfo_);
         width = cinfo_.output_width;
         height = cinfo_.output_height;
         components_ = cinfo_.output_components;
@@ -149,7 +156,7 @@ class JpegRows : public PictureRows {
             return E_FAIL;
         }
         fileFormat = D3DXIFF_JPG;
-        started_ = forPixels;
+        stage_ = Stage::Opened;
         return S_OK;
     }
 
@@ -173,17 +180,17 @@ class JpegRows : public PictureRows {
     jpeg_progress_mgr progress_ = {};
     jpeg_source_mgr source_ = {};
     int components_ = 0;
-    bool started_ = false;
+    enum class Stage { Failed, Opened, Started };
+    Stage stage_ = Stage::Failed;
 };
 
 } // namespace
 
-HRESULT OpenJpegRows(const BYTE* bytes, size_t size, bool forPixels,
-                     std::unique_ptr<PictureRows>* rows) {
+HRESULT OpenJpegRows(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows>* rows) {
     std::unique_ptr<JpegRows> opened(new (std::nothrow) JpegRows);
     if (!opened)
         return E_OUTOFMEMORY;
-    const HRESULT hr = opened->Open(bytes, size, forPixels);
+    const HRESULT hr = opened->Open(bytes, size);
     if (FAILED(hr))
         return hr;
     *rows = std::move(opened);

@@ -22,10 +22,15 @@ class PictureRows {
     // bytes the reader produces exactly as the copy engine would convert the picture's.
     virtual bool Writes(D3DFORMAT rowFormat) const = 0;
 
+    // Starts the decoding: what must be read before the first row (all of a progressive JPEG,
+    // whose coefficients are checked against the memory cap here). Once, before ReadRows.
+    // S_OK; E_FAIL for a broken file.
+    virtual HRESULT Start() = 0;
+
     // Decodes every row, top to bottom: row y goes to dest + y * pitch in `rowFormat` (one
     // Writes accepts), then `finish`, when given, runs on it. `pitch` must hold a row of
-    // `rowFormat`. Once per object. S_OK; E_FAIL for a file broken after its header;
-    // E_OUTOFMEMORY. On failure the rows hold whatever was decoded.
+    // `rowFormat`. Once per object, after Start. S_OK; E_FAIL for a file broken after its
+    // header; E_OUTOFMEMORY. On failure the rows hold whatever was decoded.
     virtual HRESULT ReadRows(BYTE* dest, size_t pitch, D3DFORMAT rowFormat, RowFinish finish) = 0;
 
     // The picture as SourceImage::Load describes it: format, size and tight row bytes.
@@ -38,10 +43,8 @@ class PictureRows {
     const BYTE* palette = nullptr;
 };
 
-// Reads the header of a JPEG (with `forPixels` false only what describes the picture; ReadRows
-// then fails). S_OK, or the JPEG reader's failure codes.
-HRESULT OpenJpegRows(const BYTE* bytes, size_t size, bool forPixels,
-                     std::unique_ptr<PictureRows>* rows);
+// Reads the header of a JPEG. S_OK, or the JPEG reader's failure codes.
+HRESULT OpenJpegRows(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows>* rows);
 
 // Reads the header of a PNG and sets up libpng's transforms. S_OK, or the PNG reader's failure
 // codes.

@@ -23,6 +23,9 @@ HRESULT ReadPng(SourceImage& image, const BYTE* bytes, size_t size) {
             return E_OUTOFMEMORY;
         std::memcpy(palette, rows->palette, 256 * 4);
     }
+    hr = rows->Start();
+    if (FAILED(hr))
+        return hr;
     BYTE* out = image.AllocateBits(uint64_t{image.rowPitch} * image.height);
     if (out == nullptr)
         return E_OUTOFMEMORY;

@@ -103,6 +103,9 @@ class PngRows : public PictureRows {
 
     bool Writes(D3DFORMAT rowFormat) const override { return rowFormat == format; }
 
+    // libpng reads each row's data as the row is asked for.
+    HRESULT Start() override { return opened_ ? S_OK : E_FAIL; }
+
     HRESULT ReadRows(BYTE* dest, size_t pitch, D3DFORMAT rowFormat, RowFinish finish) override {
         if (!opened_ || rowFormat != format)
             return E_FAIL;
