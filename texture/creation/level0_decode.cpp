@@ -138,30 +138,34 @@ bool Level0RowsFor(const PictureRows& rows, const CreationPlan& plan, Level0Rows
     return false;
 }
 
-bool CreatedByDecodingIntoLevel0(IDirect3DDevice8* device, const BYTE* data, UINT size,
-                                 const CreationRequest& request, IDirect3DBaseTexture8** texture,
-                                 HRESULT* result) {
-    std::unique_ptr<PictureRows> rows;
+bool PlanLevel0Decode(IDirect3DDevice8* device, const BYTE* data, UINT size,
+                      const CreationRequest& request, Level0Decode* decode) {
+    std::unique_ptr<PictureRows>& rows = decode->rows;
     if (FAILED(OpenJpegRows(data, size, &rows)) && FAILED(OpenPngRows(data, size, &rows))) {
         return false;
     }
     SourceImage image;
-    D3DXIMAGE_INFO info;
-    Describe(*rows, &image, &info);
-    CreationPlan plan;
-    Level0Rows how;
-    if (FAILED(PlanCreation(image, info, request, &plan)) ||
-        FAILED(FitPlanToDevice(device, &plan)) || !Level0RowsFor(*rows, plan, &how) ||
-        FAILED(rows->Start())) {
+    Describe(*rows, &image, &decode->info);
+    return SUCCEEDED(PlanCreation(image, decode->info, request, &decode->plan)) &&
+           SUCCEEDED(FitPlanToDevice(device, &decode->plan)) &&
+           Level0RowsFor(*rows, decode->plan, &decode->how);
+}
+
+bool CreatedByDecodingIntoLevel0(IDirect3DDevice8* device, const BYTE* data, UINT size,
+                                 const CreationRequest& request, IDirect3DBaseTexture8** texture,
+                                 HRESULT* result) {
+    Level0Decode decode;
+    if (!PlanLevel0Decode(device, data, size, request, &decode) || FAILED(decode.rows->Start())) {
         return false;
     }
+    const CreationPlan& plan = decode.plan;
     CallerOutputs outputs(request);
-    outputs.Write(info, plan);
+    outputs.Write(decode.info, plan);
     CreatedTexture created;
     HRESULT hr = CreateTextureOfPlan(device, plan, &created);
     if (SUCCEEDED(hr)) {
         bool fallBack = false;
-        hr = FillLevel0(created, plan, *rows, how, &fallBack);
+        hr = FillLevel0(created, plan, *decode.rows, decode.how, &fallBack);
         if (fallBack) {
             outputs.Restore();
             return false;

@@ -19,6 +19,21 @@ struct Level0Rows {
 // how.
 bool Level0RowsFor(const PictureRows& rows, const CreationPlan& plan, Level0Rows* how);
 
+// A JPEG or PNG opened and planned for decoding into level 0.
+struct Level0Decode {
+    std::unique_ptr<PictureRows> rows;
+    // What SourceImage::Load would report for the file.
+    D3DXIMAGE_INFO info;
+    CreationPlan plan;
+    Level0Rows how;
+};
+
+// True when `data` is a JPEG or PNG (by header) whose creation with `request` on `device` can
+// fill level 0 from the rows; `*decode` then holds the opened rows and the plan fitted to the
+// device. Asks the device only the creation's requirement questions.
+bool PlanLevel0Decode(IDirect3DDevice8* device, const BYTE* data, UINT size,
+                      const CreationRequest& request, Level0Decode* decode);
+
 // Returns false, having left nothing behind and written nothing the caller sees, when the
 // creation must go through the decoded picture instead: not a JPEG or PNG, a plan the rows
 // cannot fill, a plan the device refuses (so that a broken file is still reported as such), or
