@@ -252,6 +252,10 @@ const DWORD kLevelFilters[] = {D3DX_FILTER_POINT,    D3DX_FILTER_POINT | kDither
 const D3DFORMAT kFormats[] = {D3DFMT_UNKNOWN, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
 
 void CompareEveryRequest(const std::vector<Picture>& pictures, unsigned* level0Cases) {
+    // With the runtime in the process, the creations' debug-output mute finds it once, instead of
+    // looking for the module on each of these thousands of creations (a directory walk in Wine).
+    static const HMODULE runtime = LoadLibraryA("d3d8.dll");
+    (void)runtime;
     for (const Picture& picture : pictures) {
         SCOPED_TRACE(picture.what);
         for (D3DFORMAT format : kFormats) {
