@@ -233,14 +233,6 @@ void NearestEntrySearch::ForgetColours() {
 template <bool kIgnoreAlpha> int NearestEntrySearch::FindInRange(const FloatPixel& px) {
     Cells& cells = *cells_;
     const float alpha = kIgnoreAlpha ? 0.0f : px.a;
-    const uint32_t key[4] = {Bits(px.r), Bits(px.g), Bits(px.b), Bits(alpha)};
-    const uint32_t hash = (key[0] * 0x9E3779B1u) ^ (key[1] * 0x85EBCA77u) ^ (key[2] * 0xC2B2AE3Du) ^
-                          (key[3] * 0x27D4EB2Fu);
-    Cells::Remembered& remembered = cells.remembered[hash >> (32 - kCacheBits)];
-    if (std::memcmp(remembered.key, key, sizeof key) == 0) {
-        return remembered.index;
-    }
-
     const float values[4] = {px.r, px.g, px.b, alpha};
     uint32_t from = 0;
     switch (cells.axes) {
@@ -264,15 +256,24 @@ template <bool kIgnoreAlpha> int NearestEntrySearch::FindInRange(const FloatPixe
         return -1;
     }
     const BYTE* list = cells.pool + from;
+    // A cell with one entry left answers at once; only the comparisons are worth remembering.
+    if (list[0] == 0) {
+        return list[1];
+    }
+    const uint32_t key[4] = {Bits(px.r), Bits(px.g), Bits(px.b), Bits(alpha)};
+    const uint32_t hash = (key[0] * 0x9E3779B1u) ^ (key[1] * 0x85EBCA77u) ^ (key[2] * 0xC2B2AE3Du) ^
+                          (key[3] * 0x27D4EB2Fu);
+    Cells::Remembered& remembered = cells.remembered[hash >> (32 - kCacheBits)];
+    if (std::memcmp(remembered.key, key, sizeof key) == 0) {
+        return remembered.index;
+    }
     unsigned best = list[1];
-    if (list[0] != 0) {
-        float bestDistance = EntryDistance<kIgnoreAlpha>(planes_, px, best);
-        for (unsigned n = 2; n <= unsigned(list[0]) + 1; ++n) {
-            const float distance = EntryDistance<kIgnoreAlpha>(planes_, px, list[n]);
-            if (distance < bestDistance) {
-                best = list[n];
-                bestDistance = distance;
-            }
+    float bestDistance = EntryDistance<kIgnoreAlpha>(planes_, px, best);
+    for (unsigned n = 2; n <= unsigned(list[0]) + 1; ++n) {
+        const float distance = EntryDistance<kIgnoreAlpha>(planes_, px, list[n]);
+        if (distance < bestDistance) {
+            best = list[n];
+            bestDistance = distance;
         }
     }
     std::memcpy(remembered.key, key, sizeof key);
