@@ -154,6 +154,57 @@ TEST(FilterTexture, PointCascadeOnSidesThatAreNotPowersOfTwo) {
     texture->Release();
 }
 
+// A cascade locks every level once: the source level to read, each level below to write, and
+// reads it for the next level while it is still locked. A default-pool texture, whose levels go
+// through temporary copies, and a DXT1 texture, whose levels are blocks, get the bytes each level
+// gets when made alone from the level above.
+TEST(FilterTexture, CascadesLockEachLevelOnce) {
+    const struct {
+        D3DFORMAT format;
+        D3DPOOL pool;
+        DWORD filter;
+    } cases[] = {{D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_BOX},
+                 {D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DX_FILTER_POINT},
+                 {D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_FILTER_BOX | D3DX_FILTER_DITHER},
+                 {D3DFMT_DXT1, D3DPOOL_MANAGED, D3DX_FILTER_BOX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " pool " << c.pool);
+        standin::Device device;
+        IDirect3DTexture8* t = nullptr;
+        ASSERT_EQ(device.CreateTexture(24, 12, 0, 0, c.format, c.pool, &t), S_OK);
+        auto* texture = static_cast<standin::Texture*>(t);
+        FillRandom(texture->Level(0)->Store(), 11);
+        ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, c.filter), S_OK);
+        const UINT levels = texture->GetLevelCount();
+        ASSERT_EQ(levels, 5u);
+        if (c.pool != D3DPOOL_DEFAULT) {
+            ASSERT_EQ(texture->Level(0)->Locks().size(), 1u);
+            EXPECT_NE(texture->Level(0)->Locks()[0].flags & D3DLOCK_READONLY, 0u);
+            for (UINT l = 1; l < levels; ++l) {
+                ASSERT_EQ(texture->Level(l)->Locks().size(), 1u) << "level " << l;
+                EXPECT_EQ(texture->Level(l)->Locks()[0].flags & D3DLOCK_READONLY, 0u);
+            }
+        }
+        // Each level again from the level above alone, in a texture of its own.
+        for (UINT l = 1; l < levels; ++l) {
+            standin::PixelStore& above = texture->Level(l - 1)->Store();
+            standin::PixelStore& level = texture->Level(l)->Store();
+            IDirect3DTexture8* pair = nullptr;
+            ASSERT_EQ(device.CreateTexture(above.Width(), above.Height(), 2, 0, c.format,
+                                           D3DPOOL_MANAGED, &pair),
+                      S_OK);
+            auto* alone = static_cast<standin::Texture*>(pair);
+            ASSERT_EQ(alone->Level(0)->Store().Size(), above.Size());
+            std::memcpy(alone->Level(0)->Store().Bits(), above.Bits(), above.Size());
+            ASSERT_EQ(D3DXFilterTexture(alone, nullptr, 0, c.filter), S_OK);
+            EXPECT_TRUE(SameBytes(alone->Level(1)->Store(), level)) << "level " << l;
+            alone->Release();
+        }
+        texture->Release();
+        EXPECT_EQ(device.LiveObjects(), 0);
+    }
+}
+
 TEST(FilterTexture, AFailureMidwayKeepsTheLevelsWritten) {
     standin::Device device;
     standin::Texture* texture = MakeTexture(device, 8, 8, 4, 7);

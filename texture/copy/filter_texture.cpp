@@ -3,6 +3,10 @@
 #include "texture/d3dx_texture.h"
 
 #include "gfx/com_holder.h"
+#include "texture/copy/copy_pixels.h"
+#include "texture/copy/locked_surface.h"
+
+#include <memory>
 
 namespace {
 constexpr DWORD kDefault = 0xFFFFFFFF;
@@ -42,6 +46,46 @@ template <> struct LevelOps<IDirect3DVolume8> {
     }
 };
 
+// A cascade of surfaces, each level made from the one above while that one is still locked, so
+// that every level is locked once (the runtime's lock of a managed level is not cheap): the same
+// copies as the surface-to-surface load, which locks the level above anew to read it. The views
+// are described as that load describes them: the locked box is all there is, with the palette.
+template <typename Take>
+HRESULT CascadeSurfaces(UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, DWORD filter,
+                        Take take) {
+    ComHolder<IDirect3DSurface8> sourceSurface;
+    HRESULT hr = take(sourceLevel, sourceSurface.Receive());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    auto above = std::make_unique<LockedSurface>();
+    SurfaceView aboveView;
+    hr = above->Lock(sourceSurface.Get(), nullptr, kLockRead, &aboveView);
+    for (UINT level = sourceLevel + 1; level < levels && SUCCEEDED(hr); ++level) {
+        aboveView.extent = aboveView.box;
+        aboveView.palette = palette;
+        ComHolder<IDirect3DSurface8> dest;
+        hr = take(level, dest.Receive());
+        if (FAILED(hr)) {
+            break;
+        }
+        auto current = std::make_unique<LockedSurface>();
+        SurfaceView view;
+        hr = current->Lock(dest.Get(), nullptr, kLockWrite, &view);
+        if (FAILED(hr)) {
+            break;
+        }
+        view.palette = palette;
+        hr = CopyPixels(view, aboveView, filter);
+        const HRESULT unlocked = above->Unlock();
+        hr = FAILED(hr) ? hr : unlocked;
+        above = std::move(current);
+        aboveView = view;
+    }
+    const HRESULT unlocked = above->Unlock();
+    return FAILED(hr) ? hr : unlocked;
+}
+
 // Levels sourceLevel + 1 .. levels - 1 of one face; `take(level, out)` hands out a level.
 template <typename Level, typename Take>
 HRESULT FilterFace(UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, DWORD filter,
@@ -66,6 +110,16 @@ HRESULT FilterFace(UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, D
         }
     }
     return S_OK;
+}
+
+// The levels of a texture's face: a cascade with each level locked once, or each level from the
+// source level.
+template <typename Take>
+HRESULT FilterSurfaces(UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, DWORD filter,
+                       Take take) {
+    return Cascades(filter)
+               ? CascadeSurfaces(sourceLevel, levels, palette, filter, take)
+               : FilterFace<IDirect3DSurface8>(sourceLevel, levels, palette, filter, take);
 }
 } // namespace
 
@@ -111,10 +165,10 @@ extern "C" HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture,
     }
     if (type == D3DRTYPE_TEXTURE) {
         auto* texture = static_cast<IDirect3DTexture8*>(pBaseTexture);
-        return FilterFace<IDirect3DSurface8>(SrcLevel, levels, pPalette, Filter,
-                                             [texture](UINT level, IDirect3DSurface8** out) {
-                                                 return texture->GetSurfaceLevel(level, out);
-                                             });
+        return FilterSurfaces(SrcLevel, levels, pPalette, Filter,
+                              [texture](UINT level, IDirect3DSurface8** out) {
+                                  return texture->GetSurfaceLevel(level, out);
+                              });
     }
     if (type == D3DRTYPE_VOLUMETEXTURE) {
         auto* texture = static_cast<IDirect3DVolumeTexture8*>(pBaseTexture);
@@ -125,7 +179,7 @@ extern "C" HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture,
     }
     auto* cube = static_cast<IDirect3DCubeTexture8*>(pBaseTexture);
     for (UINT face = 0; face < 6; ++face) {
-        hr = FilterFace<IDirect3DSurface8>(
+        hr = FilterSurfaces(
             SrcLevel, levels, pPalette, Filter, [cube, face](UINT level, IDirect3DSurface8** out) {
                 return cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, out);
             });
