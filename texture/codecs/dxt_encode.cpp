@@ -157,73 +157,126 @@ constexpr RefineWeights MakeRefineWeights(bool four) {
 constexpr RefineWeights kRefineFour = MakeRefineWeights(true);
 constexpr RefineWeights kRefineThree = MakeRefineWeights(false);
 
-void RefineEndpoints(const Texels& texels, int points, Vec3& a, Vec3& b) {
+// The refinement with each block's endpoints, palette and gradient sums as vectors: lanes 0 to 2
+// are the channels; lane 3 of the gradient sums carries saa (sbb), added as w^2 / 8 times a miss
+// of 1 there (exact, as w / 8 * w equals w * w / 8). Per texel only loads, one subtraction and
+// two multiply-adds remain, each lane the reference's operation in its order.
+struct RefineVectors {
+    // w / 8 in lanes 0 to 2 and w * w / 8 in lane 3, for each palette point.
+    __m128 a[4];
+    __m128 b[4];
+};
+
+RefineVectors MakeRefineVectors(const RefineWeights& w) {
+    RefineVectors v;
+    for (int k = 0; k < 4; ++k) {
+        v.a[k] = _mm_set_ps(w.aa8[k], w.a8[k], w.a8[k], w.a8[k]);
+        v.b[k] = _mm_set_ps(w.bb8[k], w.b8[k], w.b8[k], w.b8[k]);
+    }
+    return v;
+}
+
+const RefineVectors kRefineFourVectors = MakeRefineVectors(kRefineFour);
+const RefineVectors kRefineThreeVectors = MakeRefineVectors(kRefineThree);
+
+float Lane(__m128 v, int i) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return lanes[i];
+}
+
+void RefineEndpoints(const Texels& texels, int points, Vec3& endA, Vec3& endB) {
     const RefineWeights& w = points == 4 ? kRefineFour : kRefineThree;
+    const RefineVectors& wv = points == 4 ? kRefineFourVectors : kRefineThreeVectors;
     const float last = float(points - 1);
+    const __m128 lastv = _mm_set1_ps(last);
+    const __m128 lastIndex = _mm_set1_ps(float(points - 1));
+    const __m128 channels = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 one3 = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    // Texel t as (r, g, b, 0).
+    __m128 texel[16];
+    for (int t = 0; t < 16; t += 4) {
+        __m128 r = _mm_load_ps(&texels.plane[0][t]);
+        __m128 g = _mm_load_ps(&texels.plane[1][t]);
+        __m128 bl = _mm_load_ps(&texels.plane[2][t]);
+        __m128 zero = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r, g, bl, zero);
+        texel[t] = r;
+        texel[t + 1] = g;
+        texel[t + 2] = bl;
+        texel[t + 3] = zero;
+    }
+    // Lane 3 of the endpoints stays 0.
+    __m128 a = _mm_set_ps(0.0f, endA.v[2], endA.v[1], endA.v[0]);
+    __m128 b = _mm_set_ps(0.0f, endB.v[2], endB.v[1], endB.v[0]);
     for (int iteration = 0; iteration < 8; ++iteration) {
-        alignas(16) float palette[4][4] = {};
-        for (int k = 0; k < points; ++k) {
-            for (int c = 0; c < 3; ++c) {
-                palette[k][c] = a.v[c] * w.a[k] + b.v[c] * w.b[k];
-            }
+        // Lane 3 of every entry is 1, the miss that adds w^2 / 8.
+        __m128 palette[4];
+        for (int k = 0; k < 4; ++k) {
+            palette[k] = _mm_or_ps(
+                _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(w.a[k])), _mm_mul_ps(b, _mm_set1_ps(w.b[k]))),
+                one3);
         }
-        const Vec3 dir = Sub(b, a);
-        const float length2 = Dot(dir, dir);
+        alignas(16) float dir[4];
+        _mm_store_ps(dir, _mm_sub_ps(b, a));
+        const float length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
         if (length2 < kTwoToMinus12) {
-            return;
+            break;
         }
-        // position = ((t0 - a0) d0 + (t1 - a1) d1 + (t2 - a2) d2) * last / length2, four texels
-        // at once.
-        alignas(16) float position[16];
+        alignas(16) float av[4];
+        _mm_store_ps(av, a);
+        // The palette point of every texel, four texels at once.
+        alignas(16) int32_t index[16];
         for (int t = 0; t < 16; t += 4) {
             __m128 dot =
-                _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[0][t]), _mm_set1_ps(a.v[0])),
-                           _mm_set1_ps(dir.v[0]));
+                _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[0][t]), _mm_set1_ps(av[0])),
+                           _mm_set1_ps(dir[0]));
             dot = _mm_add_ps(
-                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[1][t]), _mm_set1_ps(a.v[1])),
-                                _mm_set1_ps(dir.v[1])));
+                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[1][t]), _mm_set1_ps(av[1])),
+                                _mm_set1_ps(dir[1])));
             dot = _mm_add_ps(
-                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[2][t]), _mm_set1_ps(a.v[2])),
-                                _mm_set1_ps(dir.v[2])));
-            _mm_store_ps(&position[t],
-                         _mm_div_ps(_mm_mul_ps(dot, _mm_set1_ps(last)), _mm_set1_ps(length2)));
+                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[2][t]), _mm_set1_ps(av[2])),
+                                _mm_set1_ps(dir[2])));
+            const __m128 position = _mm_div_ps(_mm_mul_ps(dot, lastv), _mm_set1_ps(length2));
+            // position < last ? max(0, truncated position + 0.5) : points - 1; NaN takes the
+            // last point, as the comparison fails.
+            const __m128i truncated = Truncate4(_mm_add_ps(position, _mm_set1_ps(0.5f)));
+            const __m128i rounded =
+                _mm_and_si128(truncated, _mm_cmpgt_epi32(truncated, _mm_setzero_si128()));
+            const __m128 below = _mm_cmplt_ps(position, lastv);
+            const __m128i k = _mm_or_si128(
+                _mm_and_si128(_mm_castps_si128(below), rounded),
+                _mm_andnot_si128(_mm_castps_si128(below), _mm_cvttps_epi32(lastIndex)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(&index[t]), k);
         }
-        float saa = 0;
-        float sbb = 0;
         __m128 ga = _mm_setzero_ps();
         __m128 gb = _mm_setzero_ps();
         for (int t = 0; t < 16; ++t) {
-            const int k = position[t] < last ? std::max(0, TruncateToInteger(position[t] + 0.5f))
-                                             : points - 1;
-            saa += w.aa8[k];
-            sbb += w.bb8[k];
-            const Vec3& texel = texels.t[t];
-            const __m128 miss = _mm_sub_ps(_mm_load_ps(palette[k]),
-                                           _mm_set_ps(0.0f, texel.v[2], texel.v[1], texel.v[0]));
-            ga = _mm_add_ps(ga, _mm_mul_ps(_mm_set1_ps(w.a8[k]), miss));
-            gb = _mm_add_ps(gb, _mm_mul_ps(_mm_set1_ps(w.b8[k]), miss));
+            const int k = index[t];
+            const __m128 miss = _mm_sub_ps(palette[k], texel[t]);
+            ga = _mm_add_ps(ga, _mm_mul_ps(wv.a[k], miss));
+            gb = _mm_add_ps(gb, _mm_mul_ps(wv.b[k], miss));
         }
-        alignas(16) float gaOut[4];
-        alignas(16) float gbOut[4];
-        _mm_store_ps(gaOut, ga);
-        _mm_store_ps(gbOut, gb);
-        for (int c = 0; c < 3; ++c) {
-            if (saa > 0) {
-                a.v[c] -= gaOut[c] / saa;
-            }
-            if (sbb > 0) {
-                b.v[c] -= gbOut[c] / sbb;
-            }
+        const float saa = Lane(ga, 3);
+        const float sbb = Lane(gb, 3);
+        if (saa > 0) {
+            a = _mm_sub_ps(a, _mm_div_ps(_mm_and_ps(ga, channels), _mm_set1_ps(saa)));
         }
-        bool settled = true;
-        for (int c = 0; c < 3; ++c) {
-            settled = settled && gaOut[c] * gaOut[c] < kTwoToMinus16 &&
-                      gbOut[c] * gbOut[c] < kTwoToMinus16;
+        if (sbb > 0) {
+            b = _mm_sub_ps(b, _mm_div_ps(_mm_and_ps(gb, channels), _mm_set1_ps(sbb)));
         }
-        if (settled) {
-            return;
+        const __m128 small =
+            _mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(ga, ga), _mm_set1_ps(kTwoToMinus16)),
+                       _mm_cmplt_ps(_mm_mul_ps(gb, gb), _mm_set1_ps(kTwoToMinus16)));
+        if ((_mm_movemask_ps(small) & 7) == 7) {
+            break;
         }
     }
+    alignas(16) float out[4];
+    _mm_store_ps(out, a);
+    endA = {{out[0], out[1], out[2]}};
+    _mm_store_ps(out, b);
+    endB = {{out[0], out[1], out[2]}};
 }
 
 unsigned QuantizeEndpoint(const Vec3& e) {

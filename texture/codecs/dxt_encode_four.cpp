@@ -31,14 +31,6 @@ __m128i SelectInt(__m128 mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
 }
 
-// TruncateToInteger, four at once: the same limits, NaN to the lower one.
-__m128i Truncate4(__m128 x) {
-    const float limit = 1073741824.0f;
-    x = _mm_max_ps(x, _mm_set1_ps(-limit));
-    x = _mm_min_ps(x, _mm_set1_ps(limit));
-    return _mm_cvttps_epi32(x);
-}
-
 // Inlined so that each texel's targets are known where it is called.
 template <int C>
 [[gnu::always_inline]] inline void PassError4(__m128 (*received)[C], int t, const __m128* error) {

@@ -10,6 +10,7 @@
 #include "texture/codecs/dxt_block.h"
 
 #include <cstdint>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 namespace dxt_encode_steps {
@@ -41,6 +42,14 @@ inline void Store32(BYTE* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         p[i] = BYTE(v >> (8 * i));
     }
+}
+
+// TruncateToInteger, four at once: the same limits, NaN to the lower one.
+inline __m128i Truncate4(__m128 x) {
+    const float limit = 1073741824.0f;
+    x = _mm_max_ps(x, _mm_set1_ps(-limit));
+    x = _mm_min_ps(x, _mm_set1_ps(limit));
+    return _mm_cvttps_epi32(x);
 }
 
 // The pre-quantized texels, also as channel planes for the four-wide steps.
