@@ -290,19 +290,19 @@ std::vector<BYTE> EncodePicture(Encoder encoder, bool dxt5, const RgbaPicture& p
     BYTE* out = blocks.data();
     for (int by = 0; by < picture.height / 4; ++by) {
         int bx = 0;
-        // Ours takes a row's blocks four at a time, as the surface encoder does.
-        for (; encoder == kOurs && bx + 4 <= picture.width / 4; bx += 4, out += 4 * blockBytes) {
-            FloatPixel pixels[4][16];
-            BYTE* blocksOut[4];
-            const FloatPixel* in[4];
-            for (int i = 0; i < 4; ++i) {
+        // Ours takes a row's blocks eight at a time, as the surface encoder does.
+        for (; encoder == kOurs && bx + 8 <= picture.width / 4; bx += 8, out += 8 * blockBytes) {
+            FloatPixel pixels[8][16];
+            BYTE* blocksOut[8];
+            const FloatPixel* in[8];
+            for (int i = 0; i < 8; ++i) {
                 uint8_t rgba[64];
                 GatherBlock(picture, bx + i, by, rgba);
                 ToFloatPixels(dxt5, rgba, pixels[i]);
                 blocksOut[i] = out + i * blockBytes;
                 in[i] = pixels[i];
             }
-            dxt5 ? EncodeBlocksDxt5(blocksOut, in) : EncodeBlocksDxt1(blocksOut, in);
+            dxt5 ? EncodeEightBlocksDxt5(blocksOut, in) : EncodeEightBlocksDxt1(blocksOut, in);
         }
         for (; bx < picture.width / 4; ++bx, out += blockBytes) {
             uint8_t rgba[64];

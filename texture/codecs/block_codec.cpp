@@ -190,8 +190,19 @@ class BlockCodec final : public FormatCodec {
     void StoreBand(WriteBand& band) {
         // On surfaces of width or height 1 or 2 the texels beyond the surface repeat the
         // existing ones; elsewhere the masks are 3 and every texel is its own. Blocks go to the
-        // encoder four at a time, the rest one by one.
+        // encoder eight at a time, then four, the rest one by one.
         UINT i = 0;
+        for (; i + 8 <= blockCount_; i += 8) {
+            FloatPixel texels[8][16];
+            BYTE* blocks[8];
+            const FloatPixel* in[8];
+            for (UINT j = 0; j < 8; ++j) {
+                GatherBlock(band, i + j, texels[j]);
+                blocks[j] = BlockAt(band.blockRow, band.slice, i + j);
+                in[j] = texels[j];
+            }
+            format_.encodeEight(blocks, in);
+        }
         for (; i + 4 <= blockCount_; i += 4) {
             FloatPixel texels[4][16];
             BYTE* blocks[4];

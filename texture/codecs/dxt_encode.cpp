@@ -7,7 +7,8 @@
 //
 // That argument needs single-precision arithmetic in round-to-nearest: where floats are
 // evaluated wider (x87) or another rounding mode is set, the reference encodes.
-// Four blocks side by side, one per SSE lane, are encoded by dxt_encode_four.cpp.
+// Four blocks side by side, one per SSE lane, are encoded by dxt_encode_four.cpp, eight in AVX2
+// lanes by dxt_encode_eight.cpp (dxt_encode_lanes.h for both).
 #include "texture/codecs/dxt_block.h"
 
 #include "texture/codecs/dxt_encode_reference.h"
@@ -534,62 +535,110 @@ HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]) {
     return S_OK;
 }
 
-HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
+namespace {
+
+// N blocks side by side in vector lanes, N being 4 (SSE) or 8 (AVX2).
+template <int N>
+void EncodeLanes(BYTE* const alphaOut[N], BYTE* const colorOut[N], const FloatPixel* const in[N],
+                 const bool threeColors[N], const bool pending[N]) {
+    if constexpr (N == 8) {
+        EncodeEight(alphaOut, colorOut, in, threeColors, pending);
+    } else {
+        EncodeFour(alphaOut, colorOut, in, threeColors, pending);
+    }
+}
+
+template <int N> void EncodeLanesDxt1(BYTE* const blocks[N], const FloatPixel* const in[N]) {
+    bool threeColors[N];
+    bool pending[N];
+    for (int i = 0; i < N; ++i) {
+        pending[i] = !StoreTransparentBlock(blocks[i], in[i], threeColors[i]);
+    }
+    EncodeLanes<N>(nullptr, blocks, in, threeColors, pending);
+}
+
+template <int N> void EncodeLanesDxt3(BYTE* const blocks[N], const FloatPixel* const in[N]) {
+    BYTE* colors[N];
+    bool fourColors[N];
+    bool pending[N];
+    for (int i = 0; i < N; ++i) {
+        EncodeExplicitAlpha(blocks[i], in[i]);
+        colors[i] = blocks[i] + 8;
+        fourColors[i] = false;
+        pending[i] = true;
+    }
+    EncodeLanes<N>(nullptr, colors, in, fourColors, pending);
+}
+
+template <int N> void EncodeLanesDxt5(BYTE* const blocks[N], const FloatPixel* const in[N]) {
+    BYTE* colors[N];
+    bool fourColors[N];
+    bool pending[N];
+    for (int i = 0; i < N; ++i) {
+        colors[i] = blocks[i] + 8;
+        fourColors[i] = false;
+        pending[i] = true;
+    }
+    EncodeLanes<N>(blocks, colors, in, fourColors, pending);
+}
+
+typedef void (*LaneEncoder)(BYTE* const blocks[], const FloatPixel* const in[]);
+
+// Four blocks in SSE lanes, or each by the reference where the rounding mode requires it.
+HRESULT EncodeFourBlocks(LaneEncoder four, BlockEncoder reference, BYTE* const blocks[4],
+                         const FloatPixel* const in[4]) {
     if (!RoundsToNearest()) {
         for (int i = 0; i < 4; ++i) {
-            ReferenceEncodeBlockDxt1(blocks[i], in[i]);
+            reference(blocks[i], in[i]);
         }
         return S_OK;
     }
-    bool threeColors[4];
-    bool pending[4];
-    for (int i = 0; i < 4; ++i) {
-        pending[i] = !StoreTransparentBlock(blocks[i], in[i], threeColors[i]);
-    }
-    FourPixels four;
-    LoadFour(in, four);
-    EncodeColorBlocks4(blocks, four, threeColors, pending);
+    four(blocks, in);
     return S_OK;
+}
+
+// Eight blocks in AVX2 lanes where the processor has them, else as two groups of four.
+HRESULT EncodeEightBlocks(LaneEncoder eight, LaneEncoder four, BlockEncoder reference,
+                          BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    if (RoundsToNearest() && EightLanesAvailable()) {
+        eight(blocks, in);
+        return S_OK;
+    }
+    EncodeFourBlocks(four, reference, blocks, in);
+    return EncodeFourBlocks(four, reference, blocks + 4, in + 4);
+}
+
+} // namespace
+
+HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
+    return EncodeFourBlocks(EncodeLanesDxt1<4>, ReferenceEncodeBlockDxt1, blocks, in);
 }
 
 HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    if (!RoundsToNearest()) {
-        for (int i = 0; i < 4; ++i) {
-            ReferenceEncodeBlockDxt3(blocks[i], in[i]);
-        }
-        return S_OK;
-    }
-    BYTE* colors[4];
-    for (int i = 0; i < 4; ++i) {
-        EncodeExplicitAlpha(blocks[i], in[i]);
-        colors[i] = blocks[i] + 8;
-    }
-    const bool fourColors[4] = {};
-    const bool pending[4] = {true, true, true, true};
-    FourPixels four;
-    LoadFour(in, four);
-    EncodeColorBlocks4(colors, four, fourColors, pending);
-    return S_OK;
+    return EncodeFourBlocks(EncodeLanesDxt3<4>, ReferenceEncodeBlockDxt3, blocks, in);
 }
 
 HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    if (!RoundsToNearest()) {
-        for (int i = 0; i < 4; ++i) {
-            ReferenceEncodeBlockDxt5(blocks[i], in[i]);
-        }
-        return S_OK;
-    }
-    FourPixels four;
-    LoadFour(in, four);
-    EncodeInterpolatedAlphas4(blocks, four);
-    BYTE* colors[4];
-    for (int i = 0; i < 4; ++i) {
-        colors[i] = blocks[i] + 8;
-    }
-    const bool fourColors[4] = {};
-    const bool pending[4] = {true, true, true, true};
-    EncodeColorBlocks4(colors, four, fourColors, pending);
-    return S_OK;
+    return EncodeFourBlocks(EncodeLanesDxt5<4>, ReferenceEncodeBlockDxt5, blocks, in);
+}
+
+HRESULT EncodeEightBlocksDxt1(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    return EncodeEightBlocks(EncodeLanesDxt1<8>, EncodeLanesDxt1<4>, ReferenceEncodeBlockDxt1,
+                             blocks, in);
+}
+
+HRESULT EncodeEightBlocksDxt3(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    return EncodeEightBlocks(EncodeLanesDxt3<8>, EncodeLanesDxt3<4>, ReferenceEncodeBlockDxt3,
+                             blocks, in);
+}
+
+HRESULT EncodeEightBlocksDxt5(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    return EncodeEightBlocks(EncodeLanesDxt5<8>, EncodeLanesDxt5<4>, ReferenceEncodeBlockDxt5,
+                             blocks, in);
+}
+
+bool DxtEncodesEightLanesWide() {
+    return EightLanesAvailable();
 }
 
 #else
@@ -607,8 +656,9 @@ HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]) {
 }
 
 namespace {
-HRESULT EncodeEach(BlockEncoder encode, BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    for (int i = 0; i < 4; ++i) {
+HRESULT EncodeEach(BlockEncoder encode, BYTE* const blocks[], const FloatPixel* const in[],
+                   int count) {
+    for (int i = 0; i < count; ++i) {
         encode(blocks[i], in[i]);
     }
     return S_OK;
@@ -616,15 +666,31 @@ HRESULT EncodeEach(BlockEncoder encode, BYTE* const blocks[4], const FloatPixel*
 } // namespace
 
 HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in);
+    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, 4);
+}
+
+HRESULT EncodeEightBlocksDxt1(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, 8);
 }
 
 HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in);
+    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, 4);
+}
+
+HRESULT EncodeEightBlocksDxt3(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, 8);
 }
 
 HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in);
+    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, 4);
+}
+
+HRESULT EncodeEightBlocksDxt5(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, 8);
+}
+
+bool DxtEncodesEightLanesWide() {
+    return false;
 }
 
 #endif
@@ -650,13 +716,13 @@ HRESULT EncodeBlockDxt4(BYTE* block, const FloatPixel in[16]) {
 }
 
 namespace {
-// Premultiplied copies of four blocks, and pointers to them.
-struct PremultipliedFour {
-    FloatPixel pixels[4][16];
-    const FloatPixel* blocks[4];
+// Premultiplied copies of N blocks, and pointers to them.
+template <int N> struct PremultipliedBlocks {
+    FloatPixel pixels[N][16];
+    const FloatPixel* blocks[N];
 
-    explicit PremultipliedFour(const FloatPixel* const in[4]) {
-        for (int i = 0; i < 4; ++i) {
+    explicit PremultipliedBlocks(const FloatPixel* const in[N]) {
+        for (int i = 0; i < N; ++i) {
             Premultiply(in[i], pixels[i]);
             blocks[i] = pixels[i];
         }
@@ -665,11 +731,21 @@ struct PremultipliedFour {
 } // namespace
 
 HRESULT EncodeBlocksDxt2(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    const PremultipliedFour premultiplied(in);
+    const PremultipliedBlocks<4> premultiplied(in);
     return EncodeBlocksDxt3(blocks, premultiplied.blocks);
 }
 
 HRESULT EncodeBlocksDxt4(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    const PremultipliedFour premultiplied(in);
+    const PremultipliedBlocks<4> premultiplied(in);
     return EncodeBlocksDxt5(blocks, premultiplied.blocks);
+}
+
+HRESULT EncodeEightBlocksDxt2(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    const PremultipliedBlocks<8> premultiplied(in);
+    return EncodeEightBlocksDxt3(blocks, premultiplied.blocks);
+}
+
+HRESULT EncodeEightBlocksDxt4(BYTE* const blocks[8], const FloatPixel* const in[8]) {
+    const PremultipliedBlocks<8> premultiplied(in);
+    return EncodeEightBlocksDxt5(blocks, premultiplied.blocks);
 }

@@ -84,17 +84,14 @@ bool FitColors(BYTE* out, const Texels& texels, bool threeColors, ColorFit& fit)
 // The two stored alphas; false when the block is finished (one alpha throughout).
 bool FitAlphas(BYTE* out, const float values[16], AlphaFit& fit);
 
-// Lane i of pixel[t][channel] is texel t of block i.
-struct FourPixels {
-    __m128 pixel[16][4];
-};
-
-void LoadFour(const FloatPixel* const in[4], FourPixels& four);
-// The colour part of four blocks; threeColors per block, and only the pending ones are encoded.
-void EncodeColorBlocks4(BYTE* const out[4], const FourPixels& in, const bool threeColors[4],
-                        const bool pending[4]);
-// The interpolated alpha part of four blocks.
-void EncodeInterpolatedAlphas4(BYTE* const out[4], const FourPixels& in);
+// Blocks side by side, one per vector lane (dxt_encode_lanes.h): the interpolated alphas into
+// alphaOut[i] where alphaOut is given, then the colours into colorOut[i] of the pending blocks
+// (threeColors per block). EncodeEight needs AVX2 (EightLanesAvailable()).
+void EncodeFour(BYTE* const alphaOut[4], BYTE* const colorOut[4], const FloatPixel* const in[4],
+                const bool threeColors[4], const bool pending[4]);
+void EncodeEight(BYTE* const alphaOut[8], BYTE* const colorOut[8], const FloatPixel* const in[8],
+                 const bool threeColors[8], const bool pending[8]);
+bool EightLanesAvailable();
 
 } // namespace dxt_encode_steps
 

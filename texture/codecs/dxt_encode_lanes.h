@@ -1,0 +1,339 @@
+// The error-diffusion passes of several blocks at once, one block per vector lane, written once
+// for any lane width: dxt_encode_four.cpp instantiates them with SSE (four lanes),
+// dxt_encode_eight.cpp with AVX2 (eight). Internal to those two files; everything here has
+// internal linkage, so that code built for AVX2 never stands in for the SSE build of a function.
+//
+// The two passes of each block are serial texel after texel, so one block leaves the processor
+// waiting; blocks side by side fill that wait. Every lane performs the reference's operations on
+// its own block in the reference's order; where blocks take different branches, each lane's
+// result is selected by a mask, and a texel a lane skips passes on an error of zero, which leaves
+// every sum as it was (no sum is -0). The endpoint fits between the passes run block by block.
+//
+// L, the lane type, provides F (floats) and I (32-bit integers) with kLanes lanes, and the
+// operations used below, each the same IEEE single-precision operation in every lane.
+#pragma once
+
+#include "texture/codecs/dxt_encode_steps.h"
+
+#if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
+
+#include <cstdint>
+#include <cstring>
+
+namespace dxt_encode_steps {
+namespace {
+
+// The blocks' pixels: lane i of pixel[t][channel] is texel t of block i.
+template <class L> struct LanePixels { typename L::F pixel[16][4]; };
+
+template <class L> typename L::F OfLanes(const float v[L::kLanes]) {
+    return L::Load(v);
+}
+
+template <class L> typename L::F AllOnesWhere(const bool v[L::kLanes]) {
+    float lanes[L::kLanes];
+    for (int i = 0; i < L::kLanes; ++i) {
+        const uint32_t bits = v[i] ? 0xFFFFFFFFu : 0;
+        std::memcpy(&lanes[i], &bits, 4);
+    }
+    return L::Load(lanes);
+}
+
+// Passes texel t's error on to its unvisited neighbours; inlined so that each texel's targets
+// are known where it is called.
+template <class L, int C>
+[[gnu::always_inline]] inline void PassErrorLanes(typename L::F (*received)[C], int t,
+                                                  const typename L::F* error) {
+    const int x = t & 3;
+    const int y = t >> 2;
+    for (int c = 0; c < C; ++c) {
+        if (x < 3) {
+            received[t + 1][c] = L::Add(received[t + 1][c], L::Mul(error[c], L::Set(0.4375f)));
+        }
+        if (y < 3) {
+            if (x > 0) {
+                received[t + 3][c] = L::Add(received[t + 3][c], L::Mul(error[c], L::Set(0.1875f)));
+            }
+            received[t + 4][c] = L::Add(received[t + 4][c], L::Mul(error[c], L::Set(0.3125f)));
+            if (x < 3) {
+                received[t + 5][c] = L::Add(received[t + 5][c], L::Mul(error[c], L::Set(0.0625f)));
+            }
+        }
+    }
+}
+
+// QuantizeColors for every lane's block; also keeps the quantized texels as lanes for the index
+// pass.
+template <class L>
+void QuantizeColorLanes(const LanePixels<L>& in, Texels texels[], typename L::F quantized[16][3]) {
+    using F = typename L::F;
+    F received[16][3];
+    for (int t = 0; t < 16; ++t) {
+        for (int c = 0; c < 3; ++c) {
+            received[t][c] = L::Zero();
+        }
+    }
+    for (int t = 0; t < 16; ++t) {
+        F error[3];
+        for (int c = 0; c < 3; ++c) {
+            const F levels = L::Set(kLevels[c]);
+            const F value = L::Add(in.pixel[t][c], received[t][c]);
+            const auto q = L::Truncate(L::Add(L::Mul(value, levels), L::Set(0.5f)));
+            const F quotient = L::Div(L::ToFloat(q), levels);
+            error[c] = L::Sub(value, quotient);
+            quantized[t][c] = L::Mul(quotient, L::Set(kWeight[c]));
+        }
+        PassErrorLanes<L, 3>(received, t, error);
+    }
+    for (int t = 0; t < 16; ++t) {
+        for (int c = 0; c < 3; ++c) {
+            float lanes[L::kLanes];
+            L::Store(lanes, quantized[t][c]);
+            for (int i = 0; i < L::kLanes; ++i) {
+                texels[i].t[t].v[c] = lanes[i];
+                texels[i].plane[c][t] = lanes[i];
+            }
+        }
+    }
+}
+
+inline void StoreBytes(BYTE* p, uint64_t v, int count) {
+    for (int i = 0; i < count; ++i) {
+        p[i] = BYTE(v >> (8 * i));
+    }
+}
+
+// The index pass of EncodeColorBlock for the blocks whose fit did not finish them.
+template <class L>
+void ColorIndexLanes(BYTE* const out[], const LanePixels<L>& in,
+                     const typename L::F quantized[16][3], const ColorFit fit[],
+                     const bool pending[]) {
+    using F = typename L::F;
+    using I = typename L::I;
+    constexpr int N = L::kLanes;
+    float c0[3][N], span[3][N], palette[4][3][N], last[N], spanLength2[N];
+    bool equal[N], three[N];
+    int32_t indexOf[4][N];
+    for (int i = 0; i < N; ++i) {
+        const ColorFit& f = fit[i];
+        for (int c = 0; c < 3; ++c) {
+            c0[c][i] = f.c0.v[c];
+            span[c][i] = f.span.v[c];
+            for (int k = 0; k < 4; ++k) {
+                palette[k][c][i] = f.palette[k].v[c];
+            }
+        }
+        last[i] = f.threeColors ? 2.0f : 3.0f;
+        spanLength2[i] = f.spanLength2;
+        equal[i] = f.color0 == f.color1;
+        three[i] = f.threeColors;
+        for (int k = 0; k < 4; ++k) {
+            indexOf[k][i] = int32_t((f.threeColors ? kThreeIndex : kFourIndex)[k]);
+        }
+    }
+    F c0v[3], spanv[3], palettev[4][3];
+    for (int c = 0; c < 3; ++c) {
+        c0v[c] = OfLanes<L>(c0[c]);
+        spanv[c] = OfLanes<L>(span[c]);
+        for (int k = 0; k < 4; ++k) {
+            palettev[k][c] = OfLanes<L>(palette[k][c]);
+        }
+    }
+    const F lastv = OfLanes<L>(last);
+    const F length2v = OfLanes<L>(spanLength2);
+    const F equalv = AllOnesWhere<L>(equal);
+    const F threev = AllOnesWhere<L>(three);
+    const I lastIndex = L::Truncate(lastv);
+    I indexOfv[4];
+    for (int k = 0; k < 4; ++k) {
+        indexOfv[k] = L::LoadInt(indexOf[k]);
+    }
+
+    int32_t index[16][N];
+    F diffused[16][3];
+    for (int t = 0; t < 16; ++t) {
+        for (int c = 0; c < 3; ++c) {
+            diffused[t][c] = L::Zero();
+        }
+    }
+    for (int t = 0; t < 16; ++t) {
+        const F skip = L::And(threev, L::Less(in.pixel[t][3], L::Set(0.5f)));
+        F value[3];
+        for (int c = 0; c < 3; ++c) {
+            value[c] = L::Add(quantized[t][c], diffused[t][c]);
+        }
+        F dot = L::Mul(L::Sub(value[0], c0v[0]), spanv[0]);
+        dot = L::Add(dot, L::Mul(L::Sub(value[1], c0v[1]), spanv[1]));
+        dot = L::Add(dot, L::Mul(L::Sub(value[2], c0v[2]), spanv[2]));
+        const F position = L::AndNot(equalv, L::Div(L::Mul(dot, lastv), length2v));
+        const I rounded = L::Truncate(L::Add(position, L::Set(0.5f)));
+        I k = L::SelectInt(L::GreaterOrEqual(position, lastv), lastIndex, rounded);
+        k = L::SelectInt(L::Greater(position, L::Zero()), k, L::SetInt(0));
+        I chosen = L::SetInt(0);
+        F error[3] = {value[0], value[1], value[2]};
+        for (int j = 0; j < 4; ++j) {
+            const F is = L::EqualInt(k, L::SetInt(j));
+            chosen = L::SelectInt(is, indexOfv[j], chosen);
+            for (int c = 0; c < 3; ++c) {
+                error[c] = L::Select(is, L::Sub(value[c], palettev[j][c]), error[c]);
+            }
+        }
+        chosen = L::SelectInt(skip, L::SetInt(3), chosen);
+        L::StoreInt(index[t], chosen);
+        for (int c = 0; c < 3; ++c) {
+            error[c] = L::AndNot(skip, error[c]);
+        }
+        PassErrorLanes<L, 3>(diffused, t, error);
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!pending[i]) {
+            continue;
+        }
+        uint32_t indices = 0;
+        for (int t = 0; t < 16; ++t) {
+            indices |= uint32_t(index[t][i]) << (2 * t);
+        }
+        StoreBytes(out[i], fit[i].color0, 2);
+        StoreBytes(out[i] + 2, fit[i].color1, 2);
+        StoreBytes(out[i] + 4, indices, 4);
+    }
+}
+
+// EncodeColorBlock for every lane's block; threeColors per block, and only the pending ones are
+// encoded.
+template <class L>
+void EncodeColorLanes(BYTE* const out[], const LanePixels<L>& in, const bool threeColors[],
+                      const bool pending[]) {
+    constexpr int N = L::kLanes;
+    Texels texels[N];
+    typename L::F quantized[16][3];
+    QuantizeColorLanes<L>(in, texels, quantized);
+    ColorFit fit[N] = {};
+    bool fitted[N];
+    bool any = false;
+    for (int i = 0; i < N; ++i) {
+        fitted[i] = pending[i] && FitColors(out[i], texels[i], threeColors[i], fit[i]);
+        any = any || fitted[i];
+    }
+    if (any) {
+        ColorIndexLanes<L>(out, in, quantized, fit, fitted);
+    }
+}
+
+// QuantizeAlphas for every lane's block.
+template <class L> void QuantizeAlphaLanes(const LanePixels<L>& in, float values[][16]) {
+    using F = typename L::F;
+    F received[16][1];
+    for (int t = 0; t < 16; ++t) {
+        received[t][0] = L::Zero();
+    }
+    const F levels = L::Set(255.0f);
+    for (int t = 0; t < 16; ++t) {
+        const F value = L::Add(in.pixel[t][3], received[t][0]);
+        const auto q = L::Truncate(L::Add(L::Mul(value, levels), L::Set(0.5f)));
+        const F quotient = L::Div(L::ToFloat(q), levels);
+        const F error = L::Sub(value, quotient);
+        float lanes[L::kLanes];
+        L::Store(lanes, quotient);
+        for (int i = 0; i < L::kLanes; ++i) {
+            values[i][t] = lanes[i];
+        }
+        PassErrorLanes<L, 1>(received, t, &error);
+    }
+}
+
+// The index pass of EncodeInterpolatedAlpha for the blocks whose fit did not finish them.
+template <class L>
+void AlphaIndexLanes(BYTE* const out[], const LanePixels<L>& in, const AlphaFit fit[],
+                     const bool pending[]) {
+    using F = typename L::F;
+    using I = typename L::I;
+    constexpr int N = L::kLanes;
+    float table[8][N], last[N], highCut[N], lowCut[N];
+    bool six[N];
+    for (int i = 0; i < N; ++i) {
+        const AlphaFit& f = fit[i];
+        for (int j = 0; j < 8; ++j) {
+            table[j][i] = f.table[j];
+        }
+        last[i] = f.sixValues ? 5.0f : 7.0f;
+        highCut[i] = (f.table[1] + 1.0f) / 2.0f;
+        lowCut[i] = f.table[0] / 2.0f;
+        six[i] = f.sixValues;
+    }
+    F tablev[8];
+    for (int j = 0; j < 8; ++j) {
+        tablev[j] = OfLanes<L>(table[j]);
+    }
+    const F t0 = tablev[0];
+    const F t1 = tablev[1];
+    const F lastv = OfLanes<L>(last);
+    const F highCutv = OfLanes<L>(highCut);
+    const F lowCutv = OfLanes<L>(lowCut);
+    const F sixv = AllOnesWhere<L>(six);
+    const F apart = L::NotEqual(t1, t0);
+    const I lastIndex = L::Truncate(lastv);
+    const F zero = L::Zero();
+
+    int32_t index[16][N];
+    F diffused[16][1];
+    for (int t = 0; t < 16; ++t) {
+        diffused[t][0] = L::Zero();
+    }
+    for (int t = 0; t < 16; ++t) {
+        const F v = L::Add(in.pixel[t][3], diffused[t][0]);
+        const F scaled = L::Div(L::Mul(L::Sub(v, t0), lastv), L::Sub(t1, t0));
+        const F side =
+            L::Select(L::Less(v, t0), L::Set(-1.0f), L::Select(L::Greater(v, t0), lastv, zero));
+        const F position = L::Select(apart, scaled, side);
+        const I k = L::Truncate(L::Add(position, L::Set(0.5f)));
+        I inside = L::AddInt(k, L::SetInt(1));
+        inside = L::SelectInt(L::EqualInt(k, lastIndex), L::SetInt(1), inside);
+        inside = L::SelectInt(L::EqualInt(k, L::SetInt(0)), L::SetInt(0), inside);
+        const I above =
+            L::SelectInt(L::And(sixv, L::GreaterOrEqual(v, highCutv)), L::SetInt(7), L::SetInt(1));
+        const I below =
+            L::SelectInt(L::And(sixv, L::LessOrEqual(v, lowCutv)), L::SetInt(6), L::SetInt(0));
+        const F between = L::And(L::Greater(position, zero), L::Less(position, lastv));
+        const I chosen = L::SelectInt(
+            between, inside, L::SelectInt(L::GreaterOrEqual(position, lastv), above, below));
+        L::StoreInt(index[t], chosen);
+        F stored = tablev[0];
+        for (int j = 1; j < 8; ++j) {
+            stored = L::Select(L::EqualInt(chosen, L::SetInt(j)), tablev[j], stored);
+        }
+        const F error = L::Sub(v, stored);
+        PassErrorLanes<L, 1>(diffused, t, &error);
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!pending[i]) {
+            continue;
+        }
+        uint64_t indices = 0;
+        for (int t = 0; t < 16; ++t) {
+            indices |= uint64_t(index[t][i]) << (3 * t);
+        }
+        StoreBytes(out[i] + 2, indices, 6);
+    }
+}
+
+template <class L> void EncodeInterpolatedAlphaLanes(BYTE* const out[], const LanePixels<L>& in) {
+    constexpr int N = L::kLanes;
+    float values[N][16];
+    QuantizeAlphaLanes<L>(in, values);
+    AlphaFit fit[N] = {};
+    bool fitted[N];
+    bool any = false;
+    for (int i = 0; i < N; ++i) {
+        fitted[i] = FitAlphas(out[i], values[i], fit[i]);
+        any = any || fitted[i];
+    }
+    if (any) {
+        AlphaIndexLanes<L>(out, in, fit, fitted);
+    }
+}
+
+} // namespace
+} // namespace dxt_encode_steps
+
+#endif
