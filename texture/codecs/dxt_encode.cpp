@@ -327,7 +327,12 @@ bool dxt_encode_steps::FitColors(BYTE* out, const Texels& texels, bool threeColo
             RefineEndpoints(texels, points, a, b);
         }
     }
+    return FinishColors(out, a, b, threeColors, fit);
+}
 
+bool dxt_encode_steps::FinishColors(BYTE* out, const Vec3& a, const Vec3& b, bool threeColors,
+                                    ColorFit& fit) {
+    const int points = threeColors ? 3 : 4;
     const unsigned qa = QuantizeEndpoint(a);
     const unsigned qb = QuantizeEndpoint(b);
     if (!threeColors && qa == qb) {

@@ -16,6 +16,7 @@ struct AvxLanes {
     using F = __m256;
     using I = __m256i;
     static constexpr int kLanes = 8;
+    static constexpr bool kFitsInLanes = true;
 
     static F Zero() { return _mm256_setzero_ps(); }
     static F Set(float v) { return _mm256_set1_ps(v); }
@@ -25,9 +26,12 @@ struct AvxLanes {
     static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
     static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
     static F Div(F a, F b) { return _mm256_div_ps(a, b); }
+    static F Min(F a, F b) { return _mm256_min_ps(a, b); }
+    static F Max(F a, F b) { return _mm256_max_ps(a, b); }
     static F And(F a, F b) { return _mm256_and_ps(a, b); }
     static F AndNot(F a, F b) { return _mm256_andnot_ps(a, b); }
     // Ordered comparisons, false where either is NaN, as the SSE ones.
+    static F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
     static F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static F LessOrEqual(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static F Greater(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
@@ -48,6 +52,12 @@ struct AvxLanes {
     static I LoadInt(const int32_t* v) { return _mm256_loadu_si256(reinterpret_cast<const I*>(v)); }
     static void StoreInt(int32_t* out, I v) { _mm256_storeu_si256(reinterpret_cast<I*>(out), v); }
     static I AddInt(I a, I b) { return _mm256_add_epi32(a, b); }
+    static I MaxInt(I a, I b) { return _mm256_max_epi32(a, b); }
+    static bool Any(F mask) { return _mm256_movemask_ps(mask) != 0; }
+    // table[k] in each lane, k in 0 .. 7.
+    static F Choose8(const float table[8], I k) {
+        return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), k);
+    }
     static F EqualInt(I a, I b) { return _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)); }
     static I SelectInt(F mask, I yes, I no) {
         return _mm256_castps_si256(

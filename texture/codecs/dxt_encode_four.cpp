@@ -14,6 +14,8 @@ struct SseLanes {
     using F = __m128;
     using I = __m128i;
     static constexpr int kLanes = 4;
+    // Without a per-lane table lookup the fit runs block by block.
+    static constexpr bool kFitsInLanes = false;
 
     static F Zero() { return _mm_setzero_ps(); }
     static F Set(float v) { return _mm_set1_ps(v); }

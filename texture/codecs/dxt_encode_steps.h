@@ -80,6 +80,8 @@ inline constexpr unsigned kThreeIndex[4] = {0, 2, 1, 0};
 
 // The endpoints and palette; false when the block is one colour and already stored whole.
 bool FitColors(BYTE* out, const Texels& texels, bool threeColors, ColorFit& fit);
+// The part of FitColors after the endpoints a and b are found.
+bool FinishColors(BYTE* out, const Vec3& a, const Vec3& b, bool threeColors, ColorFit& fit);
 
 // The two stored alphas; false when the block is finished (one alpha throughout).
 bool FitAlphas(BYTE* out, const float values[16], AlphaFit& fit);
