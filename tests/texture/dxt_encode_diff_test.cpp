@@ -19,22 +19,23 @@ namespace {
 
 typedef HRESULT (*Encoder)(BYTE*, const FloatPixel*);
 
-typedef HRESULT (*GroupEncoder)(BYTE* const*, const FloatPixel* const*);
+typedef HRESULT (*FourEncoder)(BYTE* const*, const FloatPixel* const*);
+typedef HRESULT (*GroupEncoder)(BYTE* const*, const FloatPixel* const*, UINT);
 
 struct EncoderPair {
     const char* name;
     Encoder encode;
     Encoder reference;
-    GroupEncoder encodeFour;
-    GroupEncoder encodeEight;
+    FourEncoder encodeFour;
+    GroupEncoder encodeGroup;
 };
 
 const EncoderPair kPairs[] = {
-    {"DXT1", EncodeBlockDxt1, ReferenceEncodeBlockDxt1, EncodeBlocksDxt1, EncodeEightBlocksDxt1},
-    {"DXT2", EncodeBlockDxt2, ReferenceEncodeBlockDxt2, EncodeBlocksDxt2, EncodeEightBlocksDxt2},
-    {"DXT3", EncodeBlockDxt3, ReferenceEncodeBlockDxt3, EncodeBlocksDxt3, EncodeEightBlocksDxt3},
-    {"DXT4", EncodeBlockDxt4, ReferenceEncodeBlockDxt4, EncodeBlocksDxt4, EncodeEightBlocksDxt4},
-    {"DXT5", EncodeBlockDxt5, ReferenceEncodeBlockDxt5, EncodeBlocksDxt5, EncodeEightBlocksDxt5},
+    {"DXT1", EncodeBlockDxt1, ReferenceEncodeBlockDxt1, EncodeBlocksDxt1, EncodeBlockGroupDxt1},
+    {"DXT2", EncodeBlockDxt2, ReferenceEncodeBlockDxt2, EncodeBlocksDxt2, EncodeBlockGroupDxt2},
+    {"DXT3", EncodeBlockDxt3, ReferenceEncodeBlockDxt3, EncodeBlocksDxt3, EncodeBlockGroupDxt3},
+    {"DXT4", EncodeBlockDxt4, ReferenceEncodeBlockDxt4, EncodeBlocksDxt4, EncodeBlockGroupDxt4},
+    {"DXT5", EncodeBlockDxt5, ReferenceEncodeBlockDxt5, EncodeBlocksDxt5, EncodeBlockGroupDxt5},
 };
 
 using Block = std::vector<FloatPixel>;
@@ -114,9 +115,9 @@ void ExpectSameBytes(const std::vector<Block>& blocks) {
     }
 }
 
-// Encodes the blocks four (or eight) at a time, group g being blocks order[4g .. 4g + 3]
-// (order[8g .. 8g + 7]), and compares every byte with the reference's encoding of each block
-// alone.
+// Encodes the blocks in groups of size (the four-block encoder for 4, the group encoder
+// otherwise), group g being blocks order[size g .. size g + size - 1], and compares every byte
+// with the reference's encoding of each block alone.
 void ExpectSameBytesInGroups(const std::vector<Block>& blocks, const std::vector<size_t>& order,
                              const EncoderPair& pair, size_t size) {
     int wrong = 0;
@@ -129,7 +130,11 @@ void ExpectSameBytesInGroups(const std::vector<Block>& blocks, const std::vector
             out[i] = got[i];
             in[i] = blocks[order[g + i]].data();
         }
-        (size == 8 ? pair.encodeEight : pair.encodeFour)(out, in);
+        if (size == 4) {
+            pair.encodeFour(out, in);
+        } else {
+            pair.encodeGroup(out, in, UINT(size));
+        }
         for (size_t i = 0; i < size; ++i) {
             BYTE expected[16];
             std::memset(expected, 0xAA, sizeof expected);
@@ -233,6 +238,21 @@ TEST(DxtEncodeReference, EightAtOnceAlsoInTheTruncatingMode) {
     const std::vector<Block> blocks = MakeBlocks();
     TruncatingScope truncating;
     ExpectSameBytesInGroups(blocks, 8);
+}
+
+// Groups of one to seven blocks leave lanes spare (eight lanes, or a second group of four).
+TEST(DxtEncodeReference, GroupsOfFewerThanEightAsTheReference) {
+    const std::vector<Block> blocks = MakeBlocks();
+    std::vector<size_t> order(blocks.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        order[n] = n;
+    }
+    for (size_t size = 1; size < 8; ++size) {
+        for (const EncoderPair& pair : kPairs) {
+            ExpectSameBytesInGroups(blocks, order, pair, size);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
 }
 
 // Every arrangement of four of the branching blocks in lanes 0 to 3, each with a random

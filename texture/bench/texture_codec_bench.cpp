@@ -291,18 +291,21 @@ std::vector<BYTE> EncodePicture(Encoder encoder, bool dxt5, const RgbaPicture& p
     for (int by = 0; by < picture.height / 4; ++by) {
         int bx = 0;
         // Ours takes a row's blocks eight at a time, as the surface encoder does.
-        for (; encoder == kOurs && bx + 8 <= picture.width / 4; bx += 8, out += 8 * blockBytes) {
+        for (; encoder == kOurs && bx < picture.width / 4; bx += 8) {
+            const int count = std::min(8, picture.width / 4 - bx);
             FloatPixel pixels[8][16];
             BYTE* blocksOut[8];
             const FloatPixel* in[8];
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < count; ++i) {
                 uint8_t rgba[64];
                 GatherBlock(picture, bx + i, by, rgba);
                 ToFloatPixels(dxt5, rgba, pixels[i]);
-                blocksOut[i] = out + i * blockBytes;
+                blocksOut[i] = out;
+                out += blockBytes;
                 in[i] = pixels[i];
             }
-            dxt5 ? EncodeEightBlocksDxt5(blocksOut, in) : EncodeEightBlocksDxt1(blocksOut, in);
+            dxt5 ? EncodeBlockGroupDxt5(blocksOut, in, UINT(count))
+                 : EncodeBlockGroupDxt1(blocksOut, in, UINT(count));
         }
         for (; bx < picture.width / 4; ++bx, out += blockBytes) {
             uint8_t rgba[64];

@@ -602,15 +602,35 @@ HRESULT EncodeFourBlocks(LaneEncoder four, BlockEncoder reference, BYTE* const b
     return S_OK;
 }
 
-// Eight blocks in AVX2 lanes where the processor has them, else as two groups of four.
-HRESULT EncodeEightBlocks(LaneEncoder eight, LaneEncoder four, BlockEncoder reference,
-                          BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    if (RoundsToNearest() && EightLanesAvailable()) {
-        eight(blocks, in);
+// Any number of blocks: eight at a time in AVX2 lanes where the processor has them, else four
+// in SSE lanes; a group's spare lanes encode copies of its first block into scratch bytes (every
+// lane is independent of the others). A lone block takes the one-block encoder.
+HRESULT EncodeBlockGroup(LaneEncoder eight, LaneEncoder four, BlockEncoder one,
+                         BlockEncoder reference, BYTE* const blocks[], const FloatPixel* const in[],
+                         UINT count) {
+    if (!RoundsToNearest()) {
+        for (UINT i = 0; i < count; ++i) {
+            reference(blocks[i], in[i]);
+        }
         return S_OK;
     }
-    EncodeFourBlocks(four, reference, blocks, in);
-    return EncodeFourBlocks(four, reference, blocks + 4, in + 4);
+    const UINT lanes = EightLanesAvailable() ? 8 : 4;
+    for (UINT first = 0; first < count; first += lanes) {
+        const UINT n = std::min(lanes, count - first);
+        if (n == 1) {
+            one(blocks[first], in[first]);
+            continue;
+        }
+        BYTE scratch[8][16];
+        BYTE* out[8];
+        const FloatPixel* from[8];
+        for (UINT i = 0; i < lanes; ++i) {
+            out[i] = i < n ? blocks[first + i] : scratch[i];
+            from[i] = in[i < n ? first + i : first];
+        }
+        (lanes == 8 ? eight : four)(out, from);
+    }
+    return S_OK;
 }
 
 } // namespace
@@ -627,19 +647,19 @@ HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]) {
     return EncodeFourBlocks(EncodeLanesDxt5<4>, ReferenceEncodeBlockDxt5, blocks, in);
 }
 
-HRESULT EncodeEightBlocksDxt1(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    return EncodeEightBlocks(EncodeLanesDxt1<8>, EncodeLanesDxt1<4>, ReferenceEncodeBlockDxt1,
-                             blocks, in);
+HRESULT EncodeBlockGroupDxt1(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeBlockGroup(EncodeLanesDxt1<8>, EncodeLanesDxt1<4>, EncodeBlockDxt1,
+                            ReferenceEncodeBlockDxt1, blocks, in, count);
 }
 
-HRESULT EncodeEightBlocksDxt3(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    return EncodeEightBlocks(EncodeLanesDxt3<8>, EncodeLanesDxt3<4>, ReferenceEncodeBlockDxt3,
-                             blocks, in);
+HRESULT EncodeBlockGroupDxt3(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeBlockGroup(EncodeLanesDxt3<8>, EncodeLanesDxt3<4>, EncodeBlockDxt3,
+                            ReferenceEncodeBlockDxt3, blocks, in, count);
 }
 
-HRESULT EncodeEightBlocksDxt5(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    return EncodeEightBlocks(EncodeLanesDxt5<8>, EncodeLanesDxt5<4>, ReferenceEncodeBlockDxt5,
-                             blocks, in);
+HRESULT EncodeBlockGroupDxt5(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeBlockGroup(EncodeLanesDxt5<8>, EncodeLanesDxt5<4>, EncodeBlockDxt5,
+                            ReferenceEncodeBlockDxt5, blocks, in, count);
 }
 
 bool DxtEncodesEightLanesWide() {
@@ -674,24 +694,24 @@ HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
     return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, 4);
 }
 
-HRESULT EncodeEightBlocksDxt1(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, 8);
+HRESULT EncodeBlockGroupDxt1(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, int(count));
 }
 
 HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]) {
     return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, 4);
 }
 
-HRESULT EncodeEightBlocksDxt3(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, 8);
+HRESULT EncodeBlockGroupDxt3(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, int(count));
 }
 
 HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]) {
     return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, 4);
 }
 
-HRESULT EncodeEightBlocksDxt5(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, 8);
+HRESULT EncodeBlockGroupDxt5(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, int(count));
 }
 
 bool DxtEncodesEightLanesWide() {
@@ -721,13 +741,13 @@ HRESULT EncodeBlockDxt4(BYTE* block, const FloatPixel in[16]) {
 }
 
 namespace {
-// Premultiplied copies of N blocks, and pointers to them.
-template <int N> struct PremultipliedBlocks {
-    FloatPixel pixels[N][16];
-    const FloatPixel* blocks[N];
+// Premultiplied copies of up to eight blocks, and pointers to them.
+struct PremultipliedBlocks {
+    FloatPixel pixels[8][16];
+    const FloatPixel* blocks[8];
 
-    explicit PremultipliedBlocks(const FloatPixel* const in[N]) {
-        for (int i = 0; i < N; ++i) {
+    PremultipliedBlocks(const FloatPixel* const in[], UINT count) {
+        for (UINT i = 0; i < count; ++i) {
             Premultiply(in[i], pixels[i]);
             blocks[i] = pixels[i];
         }
@@ -736,21 +756,29 @@ template <int N> struct PremultipliedBlocks {
 } // namespace
 
 HRESULT EncodeBlocksDxt2(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    const PremultipliedBlocks<4> premultiplied(in);
+    const PremultipliedBlocks premultiplied(in, 4);
     return EncodeBlocksDxt3(blocks, premultiplied.blocks);
 }
 
 HRESULT EncodeBlocksDxt4(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    const PremultipliedBlocks<4> premultiplied(in);
+    const PremultipliedBlocks premultiplied(in, 4);
     return EncodeBlocksDxt5(blocks, premultiplied.blocks);
 }
 
-HRESULT EncodeEightBlocksDxt2(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    const PremultipliedBlocks<8> premultiplied(in);
-    return EncodeEightBlocksDxt3(blocks, premultiplied.blocks);
+HRESULT EncodeBlockGroupDxt2(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    for (UINT first = 0; first < count; first += 8) {
+        const UINT n = std::min<UINT>(8, count - first);
+        const PremultipliedBlocks premultiplied(in + first, n);
+        EncodeBlockGroupDxt3(blocks + first, premultiplied.blocks, n);
+    }
+    return S_OK;
 }
 
-HRESULT EncodeEightBlocksDxt4(BYTE* const blocks[8], const FloatPixel* const in[8]) {
-    const PremultipliedBlocks<8> premultiplied(in);
-    return EncodeEightBlocksDxt5(blocks, premultiplied.blocks);
+HRESULT EncodeBlockGroupDxt4(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    for (UINT first = 0; first < count; first += 8) {
+        const UINT n = std::min<UINT>(8, count - first);
+        const PremultipliedBlocks premultiplied(in + first, n);
+        EncodeBlockGroupDxt5(blocks + first, premultiplied.blocks, n);
+    }
+    return S_OK;
 }
