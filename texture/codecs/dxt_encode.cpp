@@ -433,12 +433,8 @@ bool dxt_encode_steps::FitAlphas(BYTE* out, const float values[16], AlphaFit& fi
         smallest = std::min(smallest, values[t]);
         largest = std::max(largest, values[t]);
     }
-    for (int i = 0; i < 8; ++i) {
-        out[i] = 0;
-    }
     if (smallest >= 1.0f) {
-        out[0] = out[1] = 255;
-        return false;
+        return FinishAlphas(out, smallest, false, 0.0f, 0.0f, fit);
     }
 
     const bool sixValues = smallest <= 0.0f || largest >= 1.0f;
@@ -461,7 +457,18 @@ bool dxt_encode_steps::FitAlphas(BYTE* out, const float values[16], AlphaFit& fi
         }
     }
     FitAlphaEndpoints(values, sixValues, lo, hi);
+    return FinishAlphas(out, smallest, sixValues, lo, hi, fit);
+}
 
+bool dxt_encode_steps::FinishAlphas(BYTE* out, float smallest, bool sixValues, float lo, float hi,
+                                    AlphaFit& fit) {
+    for (int i = 0; i < 8; ++i) {
+        out[i] = 0;
+    }
+    if (smallest >= 1.0f) {
+        out[0] = out[1] = 255;
+        return false;
+    }
     const BYTE low = BYTE(TruncateToInteger(lo * 255.0f + 0.5f));
     const BYTE high = BYTE(TruncateToInteger(hi * 255.0f + 0.5f));
     if (!sixValues && low == high) {

@@ -29,6 +29,7 @@ struct AvxLanes {
     static F Min(F a, F b) { return _mm256_min_ps(a, b); }
     static F Max(F a, F b) { return _mm256_max_ps(a, b); }
     static F And(F a, F b) { return _mm256_and_ps(a, b); }
+    static F Or(F a, F b) { return _mm256_or_ps(a, b); }
     static F AndNot(F a, F b) { return _mm256_andnot_ps(a, b); }
     // Ordered comparisons, false where either is NaN, as the SSE ones.
     static F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }

@@ -85,6 +85,9 @@ bool FinishColors(BYTE* out, const Vec3& a, const Vec3& b, bool threeColors, Col
 
 // The two stored alphas; false when the block is finished (one alpha throughout).
 bool FitAlphas(BYTE* out, const float values[16], AlphaFit& fit);
+// The part of FitAlphas after the endpoints lo <= hi are fitted and limited to 0 .. 1; smallest is
+// the least quantized alpha (1 or more: the block is finished).
+bool FinishAlphas(BYTE* out, float smallest, bool sixValues, float lo, float hi, AlphaFit& fit);
 
 // Blocks side by side, one per vector lane (dxt_encode_lanes.h): the interpolated alphas into
 // alphaOut[i] where alphaOut is given, then the colours into colorOut[i] of the pending blocks
