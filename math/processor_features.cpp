@@ -77,6 +77,23 @@ bool HasMmx() {
     return g_mmxState.load(std::memory_order_relaxed) == 1;
 }
 
+bool HasAvx2() {
+    static const bool avx2 = [] {
+        constexpr DWORD kOsxsaveBit = 1u << 27, kAvxBit = 1u << 28, kAvx2Bit = 1u << 5;
+        constexpr DWORD kSseAndAvxStates = 0x6;
+        if (mathlib::CpuidMaxLeaf(0) < 7) {
+            return false;
+        }
+        const DWORD leaf1Ecx = mathlib::Cpuid(1).ecx;
+        if ((leaf1Ecx & (kOsxsaveBit | kAvxBit)) != (kOsxsaveBit | kAvxBit) ||
+            (mathlib::ReadXcr0Low() & kSseAndAvxStates) != kSseAndAvxStates) {
+            return false;
+        }
+        return (mathlib::CpuidSubleaf(7, 0).ebx & kAvx2Bit) != 0;
+    }();
+    return avx2;
+}
+
 void ReadProcessorWords(ProcessorDescription* d) {
     d->maxStandardLeaf = mathlib::CpuidMaxLeaf(0);
     if (d->maxStandardLeaf >= 1) {

@@ -17,6 +17,10 @@ bool IsProcessorFeatureAvailable(int feature);
 // false once, the answer stays false for the life of the process.
 bool HasMmx();
 
+// True when the processor has AVX2 and the system saves the AVX registers (OSXSAVE, with the
+// SSE and AVX states enabled in XCR0). Read once.
+bool HasAvx2();
+
 // True when the machine's Direct3D key holds name as a REG_DWORD, whose value lands in *value.
 // Anything else (no key, no value, another type, another size) is false. Off Windows: false.
 bool ReadDirect3DSwitch(const char* name, DWORD* value);

@@ -16,4 +16,17 @@ CpuidWords Cpuid(DWORD leaf) {
     return CpuidWords{a, b, c, d};
 }
 
+CpuidWords CpuidSubleaf(DWORD leaf, DWORD subleaf) {
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    __cpuid_count(leaf, subleaf, a, b, c, d);
+    return CpuidWords{a, b, c, d};
+}
+
+DWORD ReadXcr0Low() {
+    unsigned int low = 0, high = 0;
+    // XGETBV by its bytes, so that no file needs the XSAVE target.
+    __asm__ __volatile__(".byte 0x0f, 0x01, 0xd0" : "=a"(low), "=d"(high) : "c"(0));
+    return low;
+}
+
 } // namespace mathlib

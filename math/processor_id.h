@@ -16,4 +16,11 @@ DWORD CpuidMaxLeaf(DWORD base);
 // The words of one leaf; only valid for a leaf not above CpuidMaxLeaf of its range.
 CpuidWords Cpuid(DWORD leaf);
 
+// The words of one sub-leaf of a leaf that has them (leaf 7: the extended features).
+CpuidWords CpuidSubleaf(DWORD leaf, DWORD subleaf);
+
+// The low word of extended control register 0, the register states the system saves; only valid
+// where CPUID leaf 1 reports OSXSAVE.
+DWORD ReadXcr0Low();
+
 } // namespace mathlib

@@ -1,11 +1,11 @@
 // BubbleScene::CreateScene: the scene's fixed device state and every device object a frame uses,
 // made once per device. A failed step returns false at once; the teardown releases what was made.
-#include <cstring>
 
 #include "resources/resource_ids.h"
 #include "scene/background_picture.h"
 #include "scene/bubble_scene.h"
 #include "scene/desktop_capture.h"
+#include "scene/fixed_device_state.h"
 #include "scene/picture_prefetch.h"
 #include "scene/startup_timing.h"
 #include "shaderasm/d3dx_shader.h"
@@ -22,44 +22,6 @@ static_assert(kMeshBytes == 37884, "mesh buffer size");
 
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr DWORD kTransparentBlack = 0x00000000;
-
-struct RenderStateValue {
-    D3DRENDERSTATETYPE state;
-    DWORD value;
-};
-
-DWORD FloatBits(float value) {
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-// The fixed device state, in the order it is set. There is no depth test anywhere in the scene.
-void SetFixedDeviceState(IDirect3DDevice8* device) {
-    const RenderStateValue states[] = {
-        {D3DRS_CULLMODE, D3DCULL_NONE},
-        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-        {D3DRS_DITHERENABLE, TRUE},
-        {D3DRS_ZFUNC, D3DCMP_LESS},
-        {D3DRS_NORMALIZENORMALS, FALSE},
-        {D3DRS_COLORVERTEX, TRUE},
-        {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-        {D3DRS_FOGENABLE, TRUE},
-        {D3DRS_FOGTABLEMODE, D3DFOG_EXP},
-        {D3DRS_FOGDENSITY, FloatBits(0.3f)},
-        {D3DRS_ALPHABLENDENABLE, TRUE},
-        {D3DRS_FOGCOLOR, 0x00A0D0FF},
-        {D3DRS_ZENABLE, FALSE},
-        {D3DRS_LIGHTING, FALSE},
-    };
-    for (const RenderStateValue& s : states) {
-        device->SetRenderState(s.state, s.value);
-    }
-    for (DWORD stage = 0; stage < 2; ++stage) {
-        device->SetTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
-    }
-}
 
 // Fills a whole buffer through `fill(void*)`; false when the lock or the unlock fails.
 template <typename Buffer, typename Fill> bool FillBuffer(Buffer* buffer, Fill fill) {

@@ -194,3 +194,12 @@ TEST(DecideMathVariantState, DescribedMachines) {
 }
 
 } // namespace
+
+namespace {
+// Our reading of CPUID and XCR0 against the compiler's own, which also asks whether the system
+// saves the AVX registers.
+TEST(HasAvx2, AgreesWithTheCompilersFeatureQuery) {
+    __builtin_cpu_init();
+    EXPECT_EQ(HasAvx2(), __builtin_cpu_supports("avx2") != 0);
+}
+} // namespace

@@ -1,5 +1,5 @@
-// The integer box routines against the per-field rounded mean, the MMX routine against the plain
-// one, and the slots the selector fills.
+// The integer box routines against the per-field rounded mean, the vector routines against the
+// plain one, and the slots the selector fills.
 #include "texture/copy/box_routines.h"
 
 #include "math/processor_features.h"
@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -192,33 +193,95 @@ TEST(BoxRoutines, MmxRoutineEqualsThePlainOne) {
                                             .data()));
 }
 
-TEST(BoxRoutines, Sse2RoutineWritesTheMmxRoutinesBytes) {
-    if (!IsProcessorFeatureAvailable(kFeatureSse2) || Sse2BoxRoutine() == nullptr) {
-        GTEST_SKIP() << "no SSE2 on this processor or build";
+// The byte-lane routines: SSE2 (eight source pixels a step) and AVX2 (sixteen).
+struct VectorRoutine {
+    const char* name;
+    bool (*runsHere)();
+    BoxRoutine (*routine)();
+    UINT step;
+};
+
+const VectorRoutine kVectorRoutines[] = {
+    {"SSE2", [] { return IsProcessorFeatureAvailable(kFeatureSse2); }, Sse2BoxRoutine, 8},
+    {"AVX2", HasAvx2, Avx2BoxRoutine, 16},
+};
+
+void PrintTo(const VectorRoutine& routine, std::ostream* out) {
+    *out << routine.name << " routine";
+}
+
+class VectorBoxRoutine : public testing::TestWithParam<VectorRoutine> {
+  protected:
+    void SetUp() override {
+        if (!GetParam().runsHere() || GetParam().routine() == nullptr) {
+            GTEST_SKIP() << "no " << GetParam().name << " on this processor or build";
+        }
     }
+};
+
+TEST_P(VectorBoxRoutine, WritesThePlainRoutinesBytes) {
+    const BoxRoutine routine = GetParam().routine();
+    const UINT s = GetParam().step;
     const Layout& argb = kLayouts[0];
-    // Multiples of 8 run only the vector steps; the others end with the plain routine.
-    const UINT sizes[][2] = {{8, 2}, {16, 4}, {24, 6}, {2, 2},   {4, 2},
-                             {6, 4}, {10, 2}, {14, 6}, {64, 16}, {2046, 2}};
+    // Multiples of the step run only the vector steps; the others end with the plain routine.
+    const UINT sizes[][2] = {{s, 2},     {2 * s, 4}, {3 * s, 6}, {2, 2},         {4, 2},   {6, 4},
+                             {s + 2, 2}, {s - 2, 6}, {64, 16},   {2 * s + 6, 4}, {2046, 2}};
     for (const auto& size : sizes) {
         const std::vector<BYTE> source =
             RandomBytes(size_t(size[0] * 4 + 5) * size[1], size[0] + size[1]);
-        ExpectFieldMeans(argb, Sse2BoxRoutine(), source, size[0], size[1]);
+        ExpectFieldMeans(argb, routine, source, size[0], size[1]);
     }
     // Every byte averaged, as the MMX routine and the plain A8R8G8B8 routine do: the X byte of
     // D3DFMT_X8R8G8B8 included.
-    const UINT width = 30, height = 6, pitch = width * 4 + 5, destPitch = width / 2 * 4 + 3;
+    const UINT width = 2 * s + 14, height = 6, pitch = width * 4 + 5;
+    const UINT destPitch = width / 2 * 4 + 3;
     const std::vector<BYTE> source = RandomBytes(size_t(pitch) * height, 98);
-    std::vector<BYTE> plain(size_t(destPitch) * height / 2, 0xEE), sse2 = plain;
+    std::vector<BYTE> plain(size_t(destPitch) * height / 2, 0xEE), vector = plain;
     PlainBoxRoutine(D3DFMT_A8R8G8B8)(plain.data(), source.data(), width, height, pitch, destPitch);
-    Sse2BoxRoutine()(sse2.data(), source.data(), width, height, pitch, destPitch);
-    EXPECT_TRUE(sse2 == plain);
+    routine(vector.data(), source.data(), width, height, pitch, destPitch);
+    EXPECT_TRUE(vector == plain);
 }
+
+// The byte lanes form the mean from pair averages and the bits they drop: every combination of
+// four values from a set with both parities at both ends and in the middle, in every channel and
+// every position of a step.
+TEST_P(VectorBoxRoutine, RoundsEveryCombinationOfEdgeValues) {
+    const BYTE values[] = {0, 1, 2, 3, 126, 127, 128, 129, 252, 253, 254, 255};
+    const UINT n = sizeof values;
+    const UINT width = 2 * n * n * n * n, pitch = width * 4;
+    std::vector<BYTE> source(size_t(pitch) * 2);
+    for (UINT k = 0; k < n * n * n * n; ++k) {
+        const BYTE v[4] = {values[k % n], values[k / n % n], values[k / (n * n) % n],
+                           values[k / (n * n * n)]};
+        for (UINT c = 0; c < 4; ++c) {
+            // Rotated per channel, so each channel sees each value in each corner.
+            source[8 * k + c] = v[c % 4];
+            source[8 * k + 4 + c] = v[(c + 1) % 4];
+            source[pitch + 8 * k + c] = v[(c + 2) % 4];
+            source[pitch + 8 * k + 4 + c] = v[(c + 3) % 4];
+        }
+    }
+    std::vector<BYTE> plain(width / 2 * 4), vector(plain.size());
+    PlainBoxRoutine(D3DFMT_A8R8G8B8)(plain.data(), source.data(), width, 2, pitch, width / 2 * 4);
+    GetParam().routine()(vector.data(), source.data(), width, 2, pitch, width / 2 * 4);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(vector[i], plain[i]) << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, VectorBoxRoutine, testing::ValuesIn(kVectorRoutines),
+                         [](const testing::TestParamInfo<VectorRoutine>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(BoxRoutines, SlotsHoldTheRoutineForThisProcessor) {
     const bool mmx = HasMmx() && MmxBoxRoutine() != nullptr;
     const bool sse2 = HasMmx() && IsProcessorFeatureAvailable(kFeatureSse2) && Sse2BoxRoutine();
-    const BoxRoutine vector = sse2 ? Sse2BoxRoutine() : mmx ? MmxBoxRoutine() : nullptr;
+    const bool avx2 = HasMmx() && HasAvx2() && Avx2BoxRoutine();
+    const BoxRoutine vector = avx2   ? Avx2BoxRoutine()
+                              : sse2 ? Sse2BoxRoutine()
+                              : mmx  ? MmxBoxRoutine()
+                                     : nullptr;
     EXPECT_EQ(SelectedBoxRoutine(D3DFMT_A8R8G8B8),
               vector ? vector : PlainBoxRoutine(D3DFMT_A8R8G8B8));
     EXPECT_EQ(SelectedBoxRoutine(D3DFMT_X8R8G8B8),

@@ -3,6 +3,7 @@
 // and the POINT and convert paths against memcpy of the same bytes; the convert path's fast
 // copies beside the float intermediate they stand in for. Also reports the triangle path's peak
 // of open destination rows.
+#include "math/processor_features.h"
 #include "texture/copy/box_routines.h"
 #include "texture/copy/copy_paths.h"
 #include "texture/copy/copy_pixels.h"
@@ -87,8 +88,8 @@ BENCHMARK(BM_MipChainCopyPixels)->Unit(benchmark::kMillisecond);
 
 void BM_MipChainRoutine(benchmark::State& state) {
     const BoxRoutine routines[] = {PlainBoxRoutine(D3DFMT_A8R8G8B8), MmxBoxRoutine(),
-                                   Sse2BoxRoutine()};
-    const char* names[] = {"plain routine", "MMX routine", "SSE2 routine"};
+                                   Sse2BoxRoutine(), HasAvx2() ? Avx2BoxRoutine() : nullptr};
+    const char* names[] = {"plain routine", "MMX routine", "SSE2 routine", "AVX2 routine"};
     const BoxRoutine routine = routines[state.range(0)];
     if (routine == nullptr) {
         state.SkipWithError("no such routine in this build");
@@ -110,7 +111,7 @@ void BM_MipChainRoutine(benchmark::State& state) {
     state.SetLabel(names[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-BENCHMARK(BM_MipChainRoutine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipChainRoutine)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_MipChainPlainCLoop(benchmark::State& state) {
     std::vector<Picture> chain = Chain();

@@ -101,6 +101,8 @@ int main() {
     const double mmxMs = mmx ? Best([&] { routineChain(MmxBoxRoutine()); }) : 0.0;
     const bool sse2 = IsProcessorFeatureAvailable(kFeatureSse2) && Sse2BoxRoutine() != nullptr;
     const double sse2Ms = sse2 ? Best([&] { routineChain(Sse2BoxRoutine()); }) : 0.0;
+    const bool avx2 = HasAvx2() && Avx2BoxRoutine() != nullptr;
+    const double avx2Ms = avx2 ? Best([&] { routineChain(Avx2BoxRoutine()); }) : 0.0;
     const double copyPixelsMs = Best([&] {
         for (size_t l = 1; l < chain.size(); ++l) {
             CopyPixels(ViewOf(chain[l]), ViewOf(chain[l - 1]), 5);
@@ -123,6 +125,12 @@ int main() {
                     plainLoopMs / sse2Ms);
     } else {
         std::printf("SSE2 routine                    not available\n");
+    }
+    if (avx2) {
+        std::printf("AVX2 routine                    %8.2f  (%.2f x the C loop)\n", avx2Ms,
+                    plainLoopMs / avx2Ms);
+    } else {
+        std::printf("AVX2 routine                    not available\n");
     }
     std::printf("CopyPixels BOX (slot)           %8.2f  (%.2f x the memcpy)\n", copyPixelsMs,
                 copyPixelsMs / memcpyMs);

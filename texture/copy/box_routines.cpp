@@ -107,12 +107,15 @@ HRESULT SelectX8R8G8B8(BYTE*, const BYTE*, UINT, UINT, UINT, UINT);
 BoxRoutine g_slotA8R8G8B8 = SelectA8R8G8B8;
 BoxRoutine g_slotX8R8G8B8 = SelectX8R8G8B8;
 
-// SSE2 implies MMX; both vector routines write the same bytes, so the switch that turns MMX off
-// turns off both.
+// SSE2 and AVX2 imply MMX; the vector routines all write the same bytes, so the switch that
+// turns MMX off turns them all off.
 void FillSlots() {
     BoxRoutine vector = nullptr;
     if (HasMmx()) {
-        vector = IsProcessorFeatureAvailable(kFeatureSse2) ? Sse2BoxRoutine() : nullptr;
+        vector = HasAvx2() ? Avx2BoxRoutine() : nullptr;
+        if (vector == nullptr && IsProcessorFeatureAvailable(kFeatureSse2)) {
+            vector = Sse2BoxRoutine();
+        }
         vector = vector ? vector : MmxBoxRoutine();
     }
     g_slotA8R8G8B8 = vector ? vector : PlainBoxRoutine(D3DFMT_A8R8G8B8);

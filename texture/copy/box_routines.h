@@ -28,7 +28,11 @@ BoxRoutine MmxBoxRoutine();
 // builds without it.
 BoxRoutine Sse2BoxRoutine();
 
+// The AVX2 routine for 32-bit pixels: the SSE2 routine's bytes, eight destination pixels a step,
+// any even width. Call only where HasAvx2(); null in builds without it.
+BoxRoutine Avx2BoxRoutine();
+
 // Whichever routines the selector put into the two slots: where the processor has MMX (and it
-// is not switched off), the SSE2 routine when it also has SSE2, else the MMX routine; the plain
-// ones otherwise. For tests; fills the slots if they are still empty.
+// is not switched off), the fastest vector routine it runs (AVX2, then SSE2, then MMX: all write
+// the same bytes); the plain ones otherwise. For tests; fills the slots if they are still empty.
 BoxRoutine SelectedBoxRoutine(D3DFORMAT format);

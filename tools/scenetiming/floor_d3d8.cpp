@@ -4,6 +4,12 @@
 // CreateTexture / CreateCubeTexture and LockRect, the saver's two shaders (assembled before the
 // device exists), and one presented frame drawing the background quad and one bubble mesh with
 // both shaders, waited for. Prints the milliseconds since its process's creation after each step.
+//
+// With --whole-frame the frame is the saver's first one drawn from prepared data instead: the
+// scene's fixed device state, the background quad, the default twelve bubbles (far half, then
+// near half, each from its own buffer), the caption quad and the fade quad, with the saver's
+// states. Wine prepares a program for each fixed-function state the frame meets, so this shows
+// what drawing that frame costs on this platform apart from the saver's own work.
 #include <windows.h>
 
 #include <d3d8.h>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "scene/fixed_device_state.h"
 #include "scene/scene_geometry.h"
 #include "scene/startup_timing.h"
 #include "tools/scenetiming/full_screen_device.h"
@@ -85,9 +92,85 @@ int Fail(const char* what) {
     return 1;
 }
 
+// The default bubble count: the saver draws each bubble's far half, then its near half.
+constexpr int kWholeFrameBubbles = 12;
+
+struct WholeFrame {
+    IDirect3DVertexBuffer8* meshes[kWholeFrameBubbles] = {};
+    IDirect3DVertexBuffer8* overlayQuad = nullptr;
+
+    ~WholeFrame() {
+        for (IDirect3DVertexBuffer8* mesh : meshes) {
+            if (mesh != nullptr) {
+                mesh->Release();
+            }
+        }
+        if (overlayQuad != nullptr) {
+            overlayQuad->Release();
+        }
+    }
+
+    bool Make(IDirect3DDevice8* device, const BubbleVertex (&mesh)[kSphereVertices]) {
+        for (IDirect3DVertexBuffer8*& buffer : meshes) {
+            if (FAILED(device->CreateVertexBuffer(sizeof mesh, D3DUSAGE_WRITEONLY, 0,
+                                                  D3DPOOL_DEFAULT, &buffer)) ||
+                !Fill(buffer, mesh, sizeof mesh)) {
+                return false;
+            }
+        }
+        return SUCCEEDED(device->CreateVertexBuffer(kQuadVertices * sizeof(OverlayVertex), 0,
+                                                    kOverlayVertexFormat, D3DPOOL_MANAGED,
+                                                    &overlayQuad));
+    }
+
+    // The bubbles, the caption and the fade after the background, as the saver's frame draws
+    // them; the overlay quad is written through a lock inside the frame, as the saver's is.
+    bool Draw(IDirect3DDevice8* device, IDirect3DIndexBuffer8* indices, IDirect3DTexture8* caption,
+              float aspect) {
+        for (IDirect3DVertexBuffer8* mesh : meshes) {
+            device->SetStreamSource(0, mesh, sizeof(BubbleVertex));
+            for (DWORD cull : {D3DCULL_CW, D3DCULL_CCW}) {
+                device->SetRenderState(D3DRS_CULLMODE, cull);
+                device->SetIndices(indices, 0);
+                if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSphereVertices, 0,
+                                                        kSphereTriangles))) {
+                    return false;
+                }
+            }
+        }
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetVertexShader(kOverlayVertexFormat);
+        device->SetPixelShader(0);
+        device->SetTexture(0, nullptr);
+        device->SetTexture(1, nullptr);
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        device->SetTexture(0, caption);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        OverlayVertex quad[kQuadVertices];
+        FillCaptionQuad(aspect, 0x80FFFFFF, quad);
+        if (!DrawOverlay(device, quad)) {
+            return false;
+        }
+        device->SetTexture(0, nullptr);
+        FillFadeQuad(aspect, 0xFF000000, quad);
+        return DrawOverlay(device, quad);
+    }
+
+    bool DrawOverlay(IDirect3DDevice8* device, const OverlayVertex (&quad)[kQuadVertices]) {
+        if (!Fill(overlayQuad, quad, sizeof quad)) {
+            return false;
+        }
+        device->SetStreamSource(0, overlayQuad, sizeof(OverlayVertex));
+        return SUCCEEDED(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2));
+    }
+};
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool wholeFrame = argc > 1 && std::strcmp(argv[1], "--whole-frame") == 0;
     g_bits.resize(size_t(kLargestSide) * kLargestSide);
     for (size_t i = 0; i < g_bits.size(); ++i) {
         g_bits[i] = 0xFF000000u | DWORD(i * 2654435761u >> 8);
@@ -159,6 +242,10 @@ int main() {
         !Fill(indexBuffer, indices, sizeof indices)) {
         return Fail("buffers");
     }
+    WholeFrame whole;
+    if (wholeFrame && !whole.Make(device, mesh)) {
+        return Fail("buffers");
+    }
     Mark("buffers");
     DWORD vertexShader = 0;
     DWORD pixelShader = 0;
@@ -171,6 +258,15 @@ int main() {
     }
     Mark("shaders");
 
+    if (wholeFrame) {
+        SetFixedDeviceState(device);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    }
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     device->SetTexture(0, background);
@@ -184,7 +280,11 @@ int main() {
     device->SetStreamSource(0, meshBuffer, sizeof(BubbleVertex));
     device->SetIndices(indexBuffer, 0);
     const HRESULT meshDrawn =
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSphereVertices, 0, kSphereTriangles);
+        wholeFrame
+            ? (whole.Draw(device, indexBuffer, caption, float(width) / float(height)) ? D3D_OK
+                                                                                      : E_FAIL)
+            : device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSphereVertices, 0,
+                                           kSphereTriangles);
     device->EndScene();
     const HRESULT presented = device->Present(nullptr, nullptr, nullptr, nullptr);
     if (FAILED(quadDrawn) || FAILED(meshDrawn) || FAILED(presented)) {
