@@ -12,6 +12,7 @@
 #include <stb/stb_dxt.h>
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <vector>
 
@@ -237,19 +238,23 @@ BENCHMARK(RowConversionToP8NewPalette);
 enum Encoder { kOurs, kSquish, kStb };
 const char* const kEncoderNames[3] = {"ours", "libsquish", "stb_dxt_highqual"};
 
-// Bytes to floats by table (the same values as dividing), so that the division is not counted
-// as the encoder's time.
+// Bytes to floats, i / 255.0f as the encoders are given them, four channels at once (the same
+// IEEE division in every lane).
 void ToFloatPixels(bool dxt5, const uint8_t rgba[64], FloatPixel pixels[16]) {
-    static const std::vector<float> kOf255 = [] {
-        std::vector<float> of255(256);
-        for (int i = 0; i < 256; ++i) {
-            of255[i] = i / 255.0f;
+    const __m128 of255 = _mm_set1_ps(255.0f);
+    const __m128i zero = _mm_setzero_si128();
+    for (int t = 0; t < 16; t += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * t));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        for (int i = 0; i < 4; ++i) {
+            _mm_storeu_ps(&pixels[t + i].r, _mm_div_ps(_mm_cvtepi32_ps(words[i]), of255));
+            if (!dxt5) {
+                pixels[t + i].a = 1.0f;
+            }
         }
-        return of255;
-    }();
-    for (int t = 0; t < 16; ++t) {
-        pixels[t] = {kOf255[rgba[4 * t]], kOf255[rgba[4 * t + 1]], kOf255[rgba[4 * t + 2]],
-                     dxt5 ? kOf255[rgba[4 * t + 3]] : 1.0f};
     }
 }
 
