@@ -13,6 +13,7 @@
 
 #include "texture/codecs/dxt_encode_reference.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
