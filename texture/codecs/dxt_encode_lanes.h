@@ -7,7 +7,8 @@
 // waiting; blocks side by side fill that wait. Every lane performs the reference's operations on
 // its own block in the reference's order; where blocks take different branches, each lane's
 // result is selected by a mask, and a texel a lane skips passes on an error of zero, which leaves
-// every sum as it was (no sum is -0). The endpoint fits between the passes run block by block.
+// every sum as it was (no sum is -0). The endpoint fits between the passes run in lanes where
+// the lane type has a per-lane table lookup (AVX2), block by block otherwise (SSE).
 //
 // L, the lane type, provides F (floats) and I (32-bit integers) with kLanes lanes, and the
 // operations used below, each the same IEEE single-precision operation in every lane.
