@@ -54,6 +54,11 @@ struct AvxLanes {
     static void StoreInt(int32_t* out, I v) { _mm256_storeu_si256(reinterpret_cast<I*>(out), v); }
     static I AddInt(I a, I b) { return _mm256_add_epi32(a, b); }
     static I MaxInt(I a, I b) { return _mm256_max_epi32(a, b); }
+    static I MinInt(I a, I b) { return _mm256_min_epi32(a, b); }
+    static I AndInt(I a, I b) { return _mm256_and_si256(a, b); }
+    static I OrInt(I a, I b) { return _mm256_or_si256(a, b); }
+    static I ShiftLeft(I a, int n) { return _mm256_sll_epi32(a, _mm_cvtsi32_si128(n)); }
+    static I ShiftRight(I a, int n) { return _mm256_srl_epi32(a, _mm_cvtsi32_si128(n)); }
     static bool Any(F mask) { return _mm256_movemask_ps(mask) != 0; }
     // table[k] in each lane, k in 0 .. 7.
     static F Choose8(const float table[8], I k) {
