@@ -190,7 +190,12 @@ std::vector<Block> BranchingBlocks() {
         // Colours one step of 5 bits apart at most: one endpoint in three-colour mode.
         sameEndpoints[t] = {0.5f + (t % 2) / 255.0f, 0.5f, 0.5f, t == 0 ? 0.0f : 1.0f};
     }
-    for (const Block& b : {two, threeColor, sixAlphas, eightAlphas, sameEndpoints}) {
+    // One colour stored exactly, with a transparent texel: equal endpoints in three-colour mode,
+    // whose indices are still chosen (unlike four-colour mode's, all 0).
+    Block flatThreeColor = Uniform({10 / 31.0f, 20 / 63.0f, 5 / 31.0f, 1.0f});
+    flatThreeColor[5].a = 0.0f;
+    for (const Block& b :
+         {two, threeColor, sixAlphas, eightAlphas, sameEndpoints, flatThreeColor}) {
         blocks.push_back(b);
     }
     return blocks;
@@ -256,7 +261,7 @@ TEST(DxtEncodeReference, GroupsOfFewerThanEightAsTheReference) {
 }
 
 // Every arrangement of four of the branching blocks in lanes 0 to 3, each with a random
-// arrangement in lanes 4 to 7 (all of them cannot be tried: 9^8 groups).
+// arrangement in lanes 4 to 7 (all of them cannot be tried: 10^8 groups).
 TEST(DxtEncodeReference, EightAtOnceWhereTheBlocksBranchApart) {
     SKIP_WITHOUT_EIGHT_LANES();
     const std::vector<Block> blocks = BranchingBlocks();
