@@ -7,6 +7,7 @@
 #include "math/matrix_stack.h"
 #include "scene/bubble_scene.h"
 #include "scene/frame_schedule.h"
+#include "scene/scene_device_states.h"
 #include "scene/startup_timing.h"
 #include "texture/copy/single_precision.h"
 
@@ -75,12 +76,7 @@ FrameResult BubbleScene::RenderFrame(IDirect3DDevice8* device, ID3DXMatrixStack*
     device->SetPixelShader(0);
 
     if (objects.backgroundTexture != nullptr) {
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        SetBackgroundStageState(device);
     }
     device->SetTexture(0, objects.backgroundTexture);
     device->SetStreamSource(0, objects.screenQuad, sizeof(ScreenVertex));
@@ -128,20 +124,13 @@ FrameResult BubbleScene::RenderFrame(IDirect3DDevice8* device, ID3DXMatrixStack*
         RiseAndRespawn(bubble, objects.bubbleSettings, smoothRandom);
     }
 
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetVertexShader(kOverlayVertexFormat);
-    device->SetPixelShader(0);
-    device->SetTexture(0, nullptr);
-    device->SetTexture(1, nullptr);
-    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    SetOverlayState(device);
 
     LookFrom(device, kOverlayEyeZ, view);
 
     captionScale = kCaptionScale;
     device->SetTexture(0, objects.captionTexture);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    SetCaptionStageState(device);
     const DWORD elapsed = nowMs - startTime;
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     // A frame whose overlay cannot be written is not presented, but its scene is still ended:

@@ -5,7 +5,7 @@
 #include "scene/background_picture.h"
 #include "scene/bubble_scene.h"
 #include "scene/desktop_capture.h"
-#include "scene/fixed_device_state.h"
+#include "scene/scene_device_states.h"
 #include "scene/picture_prefetch.h"
 #include "scene/startup_timing.h"
 #include "shaderasm/d3dx_shader.h"

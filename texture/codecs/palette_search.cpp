@@ -31,6 +31,12 @@ constexpr unsigned LevelBits(int axes, int level) {
 // Lists with fewer entries than this plus one are searched rather than refined further.
 constexpr unsigned kShortList = 3;
 constexpr double kMargin = 1e-4;
+// The middle and fine tables hold handles rather than bare pool offsets, so that most pixels need
+// no read of the pool to know what to do: a one-entry cell's handle is the entry itself with
+// kOneEntry set, a middle list short enough to search has kShort set beside its offset, and any
+// other handle is the offset. Offsets stay below kShort, as the pool stays below 2^30 bytes.
+constexpr uint32_t kOneEntry = 1u << 31;
+constexpr uint32_t kShort = 1u << 30;
 constexpr unsigned kCacheBits = 8;
 
 template <bool kIgnoreAlpha> BYTE FullSearch(const PalettePlanes& palette, const FloatPixel& px) {
@@ -233,14 +239,6 @@ void NearestEntrySearch::ForgetColours() {
 template <bool kIgnoreAlpha> int NearestEntrySearch::FindInRange(const FloatPixel& px) {
     Cells& cells = *cells_;
     const float alpha = kIgnoreAlpha ? 0.0f : px.a;
-    const uint32_t key[4] = {Bits(px.r), Bits(px.g), Bits(px.b), Bits(alpha)};
-    const uint32_t hash = (key[0] * 0x9E3779B1u) ^ (key[1] * 0x85EBCA77u) ^ (key[2] * 0xC2B2AE3Du) ^
-                          (key[3] * 0x27D4EB2Fu);
-    Cells::Remembered& remembered = cells.remembered[hash >> (32 - kCacheBits)];
-    if (std::memcmp(remembered.key, key, sizeof key) == 0) {
-        return remembered.index;
-    }
-
     const float values[4] = {px.r, px.g, px.b, alpha};
     uint32_t from = 0;
     switch (cells.axes) {
@@ -263,16 +261,25 @@ template <bool kIgnoreAlpha> int NearestEntrySearch::FindInRange(const FloatPixe
     if (from == 0) {
         return -1;
     }
-    const BYTE* list = cells.pool + from;
+    // A cell with one entry left answers at once; only the comparisons are worth remembering.
+    if (from & kOneEntry) {
+        return int(from & 0xFF);
+    }
+    const BYTE* list = cells.pool + (from & ~kShort);
+    const uint32_t key[4] = {Bits(px.r), Bits(px.g), Bits(px.b), Bits(alpha)};
+    const uint32_t hash = (key[0] * 0x9E3779B1u) ^ (key[1] * 0x85EBCA77u) ^ (key[2] * 0xC2B2AE3Du) ^
+                          (key[3] * 0x27D4EB2Fu);
+    Cells::Remembered& remembered = cells.remembered[hash >> (32 - kCacheBits)];
+    if (std::memcmp(remembered.key, key, sizeof key) == 0) {
+        return remembered.index;
+    }
     unsigned best = list[1];
-    if (list[0] != 0) {
-        float bestDistance = EntryDistance<kIgnoreAlpha>(planes_, px, best);
-        for (unsigned n = 2; n <= unsigned(list[0]) + 1; ++n) {
-            const float distance = EntryDistance<kIgnoreAlpha>(planes_, px, list[n]);
-            if (distance < bestDistance) {
-                best = list[n];
-                bestDistance = distance;
-            }
+    float bestDistance = EntryDistance<kIgnoreAlpha>(planes_, px, best);
+    for (unsigned n = 2; n <= unsigned(list[0]) + 1; ++n) {
+        const float distance = EntryDistance<kIgnoreAlpha>(planes_, px, list[n]);
+        if (distance < bestDistance) {
+            best = list[n];
+            bestDistance = distance;
         }
     }
     std::memcpy(remembered.key, key, sizeof key);
@@ -297,12 +304,13 @@ template <int kAxes> uint32_t NearestEntrySearch::ListOf(const float values[4]) 
     uint32_t& middleList = cells.lists[1][middle];
     if (middleList == 0) {
         const uint32_t coarse = CellList<kAxes>(fineAt, 0, 0);
-        middleList = coarse != 0 ? CellList<kAxes>(fineAt, 1, coarse) : 0;
-        if (middleList == 0) {
+        const uint32_t made = coarse != 0 ? CellList<kAxes>(fineAt, 1, coarse) : 0;
+        if (made == 0) {
             return 0;
         }
+        middleList = Handle(made, true);
     }
-    if (cells.pool[middleList] < kShortList) {
+    if (middleList & (kOneEntry | kShort)) {
         return middleList;
     }
     unsigned fine = 0;
@@ -311,9 +319,18 @@ template <int kAxes> uint32_t NearestEntrySearch::ListOf(const float values[4]) 
     }
     uint32_t& fineList = cells.lists[2][fine];
     if (fineList == 0) {
-        fineList = CellList<kAxes>(fineAt, 2, middleList);
+        const uint32_t made = CellList<kAxes>(fineAt, 2, middleList);
+        fineList = made != 0 ? Handle(made, false) : 0;
     }
     return fineList;
+}
+
+uint32_t NearestEntrySearch::Handle(uint32_t offset, bool searchable) const {
+    const BYTE* list = cells_->pool + offset;
+    if (list[0] == 0) {
+        return kOneEntry | list[1];
+    }
+    return searchable && list[0] < kShortList ? kShort | offset : offset;
 }
 
 // The list of the cell of `level` holding the fine cell `fineAt`, made from `from` when new.
@@ -402,8 +419,7 @@ uint32_t NearestEntrySearch::MakeList(const unsigned at[4], unsigned bits, uint3
     }
     if (cells.poolUsed + keptCount + 1 > cells.poolSize) {
         const size_t size = std::max<size_t>(4096, 2 * (cells.poolUsed + keptCount + 1));
-        BYTE* grown =
-            size <= UINT32_MAX ? static_cast<BYTE*>(std::realloc(cells.pool, size)) : nullptr;
+        BYTE* grown = size < kShort ? static_cast<BYTE*>(std::realloc(cells.pool, size)) : nullptr;
         if (!grown) {
             return 0;
         }

@@ -38,10 +38,13 @@ class NearestEntrySearch {
     void ForgetColours();
     // The entry, or -1 when memory ran out.
     template <bool kIgnoreAlpha> int FindInRange(const FloatPixel& px);
-    // The pool offset of the list that decides for these channel values (0 when memory ran out),
-    // and that of their coarse cell.
+    // The handle of the list that decides for these channel values (0 when memory ran out).
     template <int kAxes> uint32_t ListOf(const float values[4]);
+    // The pool offset of the list of the cell of `level` holding the fine cell `fineAt`.
     template <int kAxes> uint32_t CellList(const unsigned fineAt[4], int level, uint32_t from);
+    // The handle of the list at `offset`: with `searchable`, a short list is marked to be
+    // searched without going to a finer level.
+    uint32_t Handle(uint32_t offset, bool searchable) const;
     // The list of the cell at `at` (cells of side 2^-bits) in the pool, made from the list at
     // `from` or, for 0, from all entries; 0 when memory ran out.
     uint32_t MakeList(const unsigned at[4], unsigned bits, uint32_t from);

@@ -7,8 +7,12 @@
 // and q. Both sides are at most 255, so no lane carries.
 #pragma once
 
+#include "texture/copy/box_routines.h"
+
 // `Ops` supplies the vector type of one width and its byte-lane operations: Avg (rounding up),
-// Xor, And, AndNot(x, y) = ~x & y, Sub and Add (wrapping), and One (every byte 1).
+// Xor, And, AndNot(x, y) = ~x & y, Sub and Add (wrapping), One (every byte 1); and for the
+// routine below Load and Store (unaligned), kPixels (32-bit pixels a vector holds), EvenPixels
+// and OddPixels of two vectors, and InOrder, which puts the result of those back in pixel order.
 template <typename Ops> struct PairMean {
     using Vector = typename Ops::Vector;
 
@@ -26,4 +30,36 @@ typename Ops::Vector MeanOfPairMeans(const PairMean<Ops>& first, const PairMean<
     const typename Ops::Vector carry =
         Ops::AndNot(Ops::Xor(first.floor, second.floor), Ops::And(first.low, second.low));
     return Ops::Add(Ops::Avg(first.floor, second.floor), carry);
+}
+
+// The box routine for 32-bit pixels over vectors of `Ops`: each step reads two vectors of each
+// row, forms each column's mean of the two rows, then each column pair's. The even remainder of
+// a row goes to the plain routine, which rounds alike.
+template <typename Ops>
+HRESULT BoxInByteLanes(BYTE* dest, const BYTE* source, UINT sourceWidth, UINT sourceHeight,
+                       UINT sourcePitch, UINT destPitch) {
+    using Mean = PairMean<Ops>;
+    constexpr UINT kStep = 2 * Ops::kPixels;
+    const UINT vectorWidth = sourceWidth - sourceWidth % kStep;
+    for (UINT j = 0; j < sourceHeight / 2; ++j) {
+        const BYTE* row0 = source + size_t(2 * j) * sourcePitch;
+        const BYTE* row1 = row0 + sourcePitch;
+        BYTE* out = dest + size_t(j) * destPitch;
+        for (UINT i = 0; i < vectorWidth; i += kStep) {
+            const Mean column0 = Mean::Of(Ops::Load(row0 + 4 * i), Ops::Load(row1 + 4 * i));
+            const Mean column1 = Mean::Of(Ops::Load(row0 + 4 * i + 4 * Ops::kPixels),
+                                          Ops::Load(row1 + 4 * i + 4 * Ops::kPixels));
+            const Mean left = {Ops::EvenPixels(column0.floor, column1.floor),
+                               Ops::EvenPixels(column0.low, column1.low)};
+            const Mean right = {Ops::OddPixels(column0.floor, column1.floor),
+                                Ops::OddPixels(column0.low, column1.low)};
+            Ops::Store(out + 2 * i, Ops::InOrder(MeanOfPairMeans(left, right)));
+        }
+    }
+    if (vectorWidth < sourceWidth) {
+        PlainBoxRoutine(D3DFMT_A8R8G8B8)(dest + 2 * vectorWidth, source + 4 * vectorWidth,
+                                         sourceWidth - vectorWidth, sourceHeight, sourcePitch,
+                                         destPitch);
+    }
+    return S_OK;
 }

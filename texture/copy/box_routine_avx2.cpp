@@ -12,65 +12,36 @@
 namespace {
 struct Avx2Ops {
     using Vector = __m256i;
-    static __m256i Avg(__m256i x, __m256i y) { return _mm256_avg_epu8(x, y); }
-    static __m256i Xor(__m256i x, __m256i y) { return _mm256_xor_si256(x, y); }
-    static __m256i And(__m256i x, __m256i y) { return _mm256_and_si256(x, y); }
-    static __m256i AndNot(__m256i x, __m256i y) { return _mm256_andnot_si256(x, y); }
-    static __m256i Sub(__m256i x, __m256i y) { return _mm256_sub_epi8(x, y); }
-    static __m256i Add(__m256i x, __m256i y) { return _mm256_add_epi8(x, y); }
-    static __m256i One() { return _mm256_set1_epi8(1); }
+    static constexpr UINT kPixels = 8;
+
+    static Vector Load(const BYTE* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vector*>(p));
+    }
+    static void Store(BYTE* p, Vector v) { _mm256_storeu_si256(reinterpret_cast<Vector*>(p), v); }
+    static Vector Avg(Vector x, Vector y) { return _mm256_avg_epu8(x, y); }
+    static Vector Xor(Vector x, Vector y) { return _mm256_xor_si256(x, y); }
+    static Vector And(Vector x, Vector y) { return _mm256_and_si256(x, y); }
+    static Vector AndNot(Vector x, Vector y) { return _mm256_andnot_si256(x, y); }
+    static Vector Sub(Vector x, Vector y) { return _mm256_sub_epi8(x, y); }
+    static Vector Add(Vector x, Vector y) { return _mm256_add_epi8(x, y); }
+    static Vector One() { return _mm256_set1_epi8(1); }
+    // The shuffle works within each 128-bit half, so of two vectors of eight it gives the even
+    // pixels as the 64-bit pairs 0-2, 8-10, 4-6, 12-14 (odd: 1-3, 9-11, 5-7, 13-15) ...
+    static Vector EvenPixels(Vector first, Vector second) {
+        return _mm256_castps_si256(_mm256_shuffle_ps(
+            _mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    static Vector OddPixels(Vector first, Vector second) {
+        return _mm256_castps_si256(_mm256_shuffle_ps(
+            _mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    // ... which the middle pairs' exchange puts in order.
+    static Vector InOrder(Vector v) { return _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0)); }
 };
-using Mean = PairMean<Avx2Ops>;
-
-// Within each 128-bit half: the even and the odd pixels of that half of both vectors, so the
-// results hold pixels 0, 2, 4, 6, 8, 10, 12, 14 (odd: 1, 3, ...) in the order 0-2, 8-10, 4-6,
-// 12-14 of 64-bit pairs, which the store puts right.
-__m256i EvenPixels(__m256i first, __m256i second) {
-    return _mm256_castps_si256(_mm256_shuffle_ps(
-        _mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
-}
-__m256i OddPixels(__m256i first, __m256i second) {
-    return _mm256_castps_si256(_mm256_shuffle_ps(
-        _mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(3, 1, 3, 1)));
-}
-
-HRESULT Avx2Box(BYTE* dest, const BYTE* source, UINT sourceWidth, UINT sourceHeight,
-                UINT sourcePitch, UINT destPitch) {
-    // Sixteen source pixels a step; the even remainder by the plain routine, which rounds alike.
-    const UINT vectorWidth = sourceWidth & ~15u;
-    for (UINT j = 0; j < sourceHeight / 2; ++j) {
-        const BYTE* row0 = source + size_t(2 * j) * sourcePitch;
-        const BYTE* row1 = row0 + sourcePitch;
-        BYTE* out = dest + size_t(j) * destPitch;
-        for (UINT i = 0; i < vectorWidth; i += 16) {
-            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 4 * i));
-            const __m256i a1 =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 4 * i + 32));
-            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + 4 * i));
-            const __m256i b1 =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + 4 * i + 32));
-            const Mean column0 = Mean::Of(a0, b0);
-            const Mean column1 = Mean::Of(a1, b1);
-            const Mean left = {EvenPixels(column0.floor, column1.floor),
-                               EvenPixels(column0.low, column1.low)};
-            const Mean right = {OddPixels(column0.floor, column1.floor),
-                                OddPixels(column0.low, column1.low)};
-            const __m256i mean = MeanOfPairMeans(left, right);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i),
-                                _mm256_permute4x64_epi64(mean, _MM_SHUFFLE(3, 1, 2, 0)));
-        }
-    }
-    if (vectorWidth < sourceWidth) {
-        PlainBoxRoutine(D3DFMT_A8R8G8B8)(dest + 2 * vectorWidth, source + 4 * vectorWidth,
-                                         sourceWidth - vectorWidth, sourceHeight, sourcePitch,
-                                         destPitch);
-    }
-    return S_OK;
-}
 } // namespace
 
 BoxRoutine Avx2BoxRoutine() {
-    return Avx2Box;
+    return BoxInByteLanes<Avx2Ops>;
 }
 
 #else

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "scene/fixed_device_state.h"
+#include "scene/scene_device_states.h"
 #include "scene/scene_geometry.h"
 #include "scene/startup_timing.h"
 #include "tools/scenetiming/full_screen_device.h"
@@ -138,16 +138,9 @@ struct WholeFrame {
                 }
             }
         }
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetVertexShader(kOverlayVertexFormat);
-        device->SetPixelShader(0);
-        device->SetTexture(0, nullptr);
-        device->SetTexture(1, nullptr);
-        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        SetOverlayState(device);
         device->SetTexture(0, caption);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        SetCaptionStageState(device);
         OverlayVertex quad[kQuadVertices];
         FillCaptionQuad(aspect, 0x80FFFFFF, quad);
         if (!DrawOverlay(device, quad)) {
@@ -260,12 +253,7 @@ int main(int argc, char** argv) {
 
     if (wholeFrame) {
         SetFixedDeviceState(device);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        SetBackgroundStageState(device);
     }
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();

@@ -1,22 +1,24 @@
 // Timing tool, run by hand under Wine: the scene's texture creations through the published entry
 // points on the real Direct3D 8 runtime, beside a bare libjpeg decode of the same bytes. Prints
-// the median of several runs of each, in milliseconds. Not a test: it checks nothing.
+// the median of several runs of each, in milliseconds; a PNG beside a bare libpng decode too.
+// Not a test: it checks nothing.
 #include "texture/d3dx_texture.h"
 
 #include "gfx/d3d_runtime.h"
+#include "tests/readers/picture_builders.h"
 #include "tests/texture/creation/creation_device.h"
 #include "tests/texture/creation/picture_fixtures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
-
-using fixtures::Bytes;
 
 constexpr UINT kDef = D3DX_DEFAULT;
 
@@ -54,6 +56,69 @@ bool BareDecode(const Bytes& file) {
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
     return true;
+}
+
+struct PngInput {
+    const Bytes* file;
+    size_t at;
+};
+
+bool BarePngDecode(const Bytes& file) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    PngInput input = {&file, 0};
+    png_set_read_fn(png, &input, [](png_structp p, png_bytep out, png_size_t length) {
+        auto* in = static_cast<PngInput*>(png_get_io_ptr(p));
+        std::memcpy(out, in->file->data() + in->at, length);
+        in->at += length;
+    });
+    png_read_info(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<BYTE> pixels(rowBytes * height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, &pixels[y * rowBytes], nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// Every argument left to its default, in the managed pool.
+bool CreateWithDefaults(IDirect3DDevice8* device, const Bytes& file) {
+    IDirect3DTexture8* texture = nullptr;
+    const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
+        device, file.data(), UINT(file.size()), kDef, kDef, kDef, 0, D3DFMT_UNKNOWN,
+        D3DPOOL_MANAGED, kDef, kDef, 0, nullptr, nullptr, &texture);
+    if (FAILED(hr)) {
+        return false;
+    }
+    texture->Release();
+    return true;
+}
+
+// The photograph-like picture of the native benchmark as a 24-bit PNG: gradients with a little
+// noise.
+Bytes PhotoPng(UINT width, UINT height) {
+    PngDescription d;
+    d.width = width;
+    d.height = height;
+    d.colourType = 2;
+    d.bitDepth = 8;
+    d.pixels.resize(size_t(width) * height * 3);
+    uint32_t state = 12345;
+    for (UINT y = 0; y < height; ++y) {
+        for (UINT x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28) - 8;
+            BYTE* p = &d.pixels[(size_t(y) * width + x) * 3];
+            p[0] = BYTE(std::min(255, std::max(0, int(x * 255 / width) + noise)));
+            p[1] = BYTE(std::min(255, std::max(0, int(y * 255 / height) + noise)));
+            p[2] = BYTE(
+                std::min(255, std::max(0, int((x + y) * 127 / (width + height)) + 64 + noise)));
+        }
+    }
+    return EncodePng(d);
 }
 
 bool CreatePlain(IDirect3DDevice8* device, const Bytes& file, UINT width, UINT height,
@@ -159,6 +224,10 @@ int main() {
         MedianMilliseconds(5, [&] { return BareDecode(large); }), MedianMilliseconds(5, [&] {
             return CreatePlain(device, large, 2048, 2048, D3DX_FILTER_TRIANGLE);
         }));
+    const Bytes png = PhotoPng(1920, 1080);
+    std::printf("1920 x 1080 PNG: bare libpng %.2f ms, creation (defaults) %.2f ms\n",
+                MedianMilliseconds(9, [&] { return BarePngDecode(png); }),
+                MedianMilliseconds(9, [&] { return CreateWithDefaults(device, png); }));
     device->Release();
     direct3d->Release();
     return 0;

@@ -1,9 +1,13 @@
 // The scene's five texture creations, with the scene's arguments, on the real Direct3D 8
 // runtime (Wine's under Xvfb in the test command): the default background and soap-film JPEGs,
 // the caption DDS with its ten levels, the environment cube of six DXT5 faces, and the user's
-// picture from a file stretched to the display's size.
+// picture from a file stretched to the display's size; and JPEGs and PNGs decoded into level 0
+// against the same creations through the decoded picture.
+#include "texture/creation/texture_from_memory.h"
 #include "texture/d3dx_texture.h"
+#include "texture/source_image.h"
 
+#include "tests/readers/picture_builders.h"
 #include "tests/real_device/real_device.h"
 #include "tests/texture/creation/picture_fixtures.h"
 
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,3 +196,95 @@ TEST_F(SceneCalls, UserPictureFromFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Bytes of every level of a texture the runtime made, read through locks, row by row.
+std::vector<Bytes> LevelBytes(IDirect3DTexture8* texture) {
+    std::vector<Bytes> levels;
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc = {};
+        D3DLOCKED_RECT locked = {};
+        if (FAILED(texture->GetLevelDesc(level, &desc)) ||
+            FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY))) {
+            ADD_FAILURE() << "level " << level << " cannot be read";
+            return levels;
+        }
+        const UINT rowBytes = desc.Width * (desc.Format == D3DFMT_L8 ? 1 : 4);
+        Bytes bytes;
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const BYTE* row = static_cast<const BYTE*>(locked.pBits) + size_t(y) * locked.Pitch;
+            bytes.insert(bytes.end(), row, row + rowBytes);
+        }
+        texture->UnlockRect(level);
+        levels.push_back(bytes);
+    }
+    return levels;
+}
+
+Bytes NoiseBytes(size_t count, uint32_t seed) {
+    Bytes out(count);
+    for (BYTE& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = BYTE(seed >> 24);
+    }
+    return out;
+}
+
+} // namespace
+
+// JPEGs and PNGs decoded straight into level 0 by the entry point give the runtime's textures
+// the bytes of the same creation through the decoded picture, every level.
+TEST_F(SceneCalls, Level0DecodeMatchesThePicturePath) {
+    PngDescription rgb;
+    rgb.width = 35;
+    rgb.height = 19;
+    rgb.pixels = NoiseBytes(35 * 19 * 3, 5);
+    PngDescription rgba = rgb;
+    rgba.colourType = 6;
+    rgba.interlaced = true;
+    rgba.pixels = NoiseBytes(35 * 19 * 4, 6);
+    const struct {
+        const char* what;
+        Bytes file;
+    } pictures[] = {
+        {"baseline JPEG", EncodeJpeg(37, 21, 3, NoiseBytes(37 * 21 * 3, 1), false)},
+        {"progressive JPEG", EncodeJpeg(64, 48, 3, NoiseBytes(64 * 48 * 3, 2), true, false)},
+        {"RGB PNG", EncodePng(rgb)},
+        {"interlaced RGBA PNG", EncodePng(rgba)},
+    };
+    const struct {
+        D3DFORMAT format;
+        D3DPOOL pool;
+        DWORD filter, mipFilter;
+    } requests[] = {
+        {D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_POINT},
+        {D3DFMT_UNKNOWN, D3DPOOL_MANAGED, kDef, kDef},
+        {D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER,
+         D3DX_FILTER_BOX},
+        {D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_TRIANGLE},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.what);
+        for (const auto& r : requests) {
+            SCOPED_TRACE(testing::Message() << r.format << " " << r.pool << " " << r.filter);
+            IDirect3DTexture8* made = nullptr;
+            ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(real_.device, picture.file.data(),
+                                                          UINT(picture.file.size()), kDef, kDef,
+                                                          kDef, 0, r.format, r.pool, r.filter,
+                                                          r.mipFilter, 0, nullptr, nullptr, &made),
+                      S_OK);
+            SourceImage image;
+            D3DXIMAGE_INFO info = {};
+            ASSERT_EQ(image.Load(picture.file.data(), picture.file.size(), &info, true), S_OK);
+            IDirect3DBaseTexture8* expected = nullptr;
+            ASSERT_EQ(CreateAnyTextureFromImage(real_.device, image, info, kDef, kDef, kDef, kDef,
+                                                0, r.format, r.pool, r.filter, r.mipFilter, 0,
+                                                nullptr, nullptr, D3DRTYPE_TEXTURE, &expected),
+                      S_OK);
+            EXPECT_EQ(LevelBytes(made), LevelBytes(static_cast<IDirect3DTexture8*>(expected)));
+            made->Release();
+            expected->Release();
+        }
+    }
+}

@@ -1,10 +1,13 @@
 // What creating a texture costs on top of decoding the picture. The creation is modelled without
 // Direct3D: decode with SourceImage::Load, load level 0 into an A8R8G8B8 buffer with CopyPixels
 // and the level-0 filter, then fill each further level from the one before with the mip filter,
-// as the mip generation does. Beside it: libjpeg-turbo and libpng decoding the same bytes bare,
-// and stb_image for reference.
+// as the mip generation does. The "Level0" cases take the creation's path for a JPEG or PNG of
+// the texture's size: the rows decoded straight into level 0, the same mip levels after. Beside it:
+// libjpeg-turbo and libpng decoding the same bytes bare, and stb_image for reference.
 #include "texture/copy/copy_pixels.h"
+#include "texture/copy/fast_rows.h"
 #include "texture/d3dx_texture.h"
+#include "texture/readers/picture_rows.h"
 #include "texture/source_image.h"
 
 #include <benchmark/benchmark.h>
@@ -230,6 +233,36 @@ void Create(benchmark::State& state, const Bytes& file, UINT width, UINT height,
     benchmark::DoNotOptimize(chains[0].levels[0].get());
 }
 
+// The creation's path for a picture of the texture's size: the reader's rows straight into
+// level 0 (in A8R8G8B8 where the reader writes it, otherwise in the picture's format finished by
+// the fast row), then the mip levels as above.
+void CreateThroughLevel0(benchmark::State& state, const Bytes& file, DWORD mipFilter,
+                         UINT levels = 0) {
+    std::unique_ptr<PictureRows> rows;
+    if (FAILED(OpenJpegRows(file.data(), file.size(), &rows)) &&
+        FAILED(OpenPngRows(file.data(), file.size(), &rows))) {
+        state.SkipWithError("the picture does not open");
+        return;
+    }
+    Chain chain(rows->width, rows->height,
+                levels != 0 ? levels : FullChain(rows->width, rows->height));
+    const bool direct = rows->Writes(D3DFMT_A8R8G8B8);
+    const FastRow finish = direct ? nullptr : FindFastRow(D3DFMT_A8R8G8B8, rows->format);
+    if ((!direct && finish == nullptr) || FAILED(rows->Start()) ||
+        FAILED(rows->ReadRows(chain.levels[0].get(), size_t(rows->width) * 4,
+                              direct ? D3DFMT_A8R8G8B8 : rows->format, finish))) {
+        state.SkipWithError("the rows do not decode");
+        return;
+    }
+    for (UINT level = 1; level < chain.levels.size(); ++level) {
+        if (FAILED(CopyPixels(chain.View(level), chain.View(level - 1), mipFilter))) {
+            state.SkipWithError("a level does not copy");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(chain.levels[0].get());
+}
+
 constexpr DWORD kSceneFilter = D3DX_FILTER_POINT;
 constexpr DWORD kSceneUserFilter = D3DX_FILTER_TRIANGLE;
 constexpr DWORD kDefaultFilter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
@@ -323,6 +356,24 @@ void BM_JpegCreateDefaults(benchmark::State& state) {
     }
 }
 
+void BM_JpegLevel0SceneArguments(benchmark::State& state) {
+    for (auto _ : state) {
+        CreateThroughLevel0(state, Jpeg1024(), kSceneFilter);
+    }
+}
+
+void BM_JpegLevel0Only(benchmark::State& state) {
+    for (auto _ : state) {
+        CreateThroughLevel0(state, Jpeg1024(), kSceneFilter, 1);
+    }
+}
+
+void BM_JpegLevel0Defaults(benchmark::State& state) {
+    for (auto _ : state) {
+        CreateThroughLevel0(state, Jpeg1024(), kDefaultMipFilter);
+    }
+}
+
 struct PngReadState {
     const Bytes* file;
     size_t at;
@@ -377,6 +428,18 @@ void BM_PngCreateDefaults(benchmark::State& state) {
     }
 }
 
+void BM_PngLevel0SceneArguments(benchmark::State& state) {
+    for (auto _ : state) {
+        CreateThroughLevel0(state, Png1080(), kSceneFilter);
+    }
+}
+
+void BM_PngLevel0Defaults(benchmark::State& state) {
+    for (auto _ : state) {
+        CreateThroughLevel0(state, Png1080(), kDefaultMipFilter);
+    }
+}
+
 // The scene's four resource textures, one after the other.
 void BM_SceneResourceTextures(benchmark::State& state) {
     static const Bytes background = EncodeJpeg(1024, 1024, true);
@@ -384,9 +447,9 @@ void BM_SceneResourceTextures(benchmark::State& state) {
     static const Bytes caption = CaptionDds();
     static const Bytes cube = CubeDds(256);
     for (auto _ : state) {
-        Create(state, background, 1024, 1024, 1, kSceneFilter, kSceneFilter);
+        CreateThroughLevel0(state, background, kSceneFilter);
         Create(state, caption, 512, 128, 1, kSceneFilter, kSceneFilter);
-        Create(state, film, 256, 256, 1, kSceneFilter, kSceneFilter);
+        CreateThroughLevel0(state, film, kSceneFilter);
         Create(state, cube, 256, 256, 6, kSceneFilter | D3DX_FILTER_MIRROR,
                kSceneFilter | D3DX_FILTER_MIRROR);
     }
@@ -410,10 +473,15 @@ BENCHMARK(BM_JpegCreateSceneArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegCreateDefaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoadAndLevel0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLevel0SceneArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLevel0Defaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLevel0Only)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngBareLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngStbImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngCreateSceneArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngCreateDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLevel0SceneArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLevel0Defaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneResourceTextures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePictureBareLibjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePictureCreate)->Unit(benchmark::kMillisecond);
