@@ -1,7 +1,8 @@
 // Block encoding eight blocks at once, one per AVX2 lane, byte for byte as the reference
-// (dxt_encode_reference.cpp) encodes each: the passes of dxt_encode_lanes.h on eight lanes.
+// (dxt_encode_reference.cpp) encodes each: the lane code of dxt_encode_lanes.h on eight lanes.
 // Built with AVX2 enabled; the caller asks EightLanesAvailable() before calling EncodeEight.
-#include "texture/codecs/dxt_encode_lanes.h"
+#include "texture/codecs/dxt_encode_alpha_lanes.h"
+#include "texture/codecs/dxt_encode_color_lanes.h"
 
 #if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
 

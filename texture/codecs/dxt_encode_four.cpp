@@ -1,6 +1,7 @@
 // Block encoding four blocks at once, one per SSE lane, byte for byte as the reference
-// (dxt_encode_reference.cpp) encodes each: the passes of dxt_encode_lanes.h on four lanes.
-#include "texture/codecs/dxt_encode_lanes.h"
+// (dxt_encode_reference.cpp) encodes each: the lane code of dxt_encode_lanes.h on four lanes.
+#include "texture/codecs/dxt_encode_alpha_lanes.h"
+#include "texture/codecs/dxt_encode_color_lanes.h"
 
 #if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
 
