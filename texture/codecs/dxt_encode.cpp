@@ -161,8 +161,8 @@ constexpr RefineWeights kRefineThree = MakeRefineWeights(false);
 
 // The refinement with each block's endpoints, palette and gradient sums as vectors: lanes 0 to 2
 // are the channels; lane 3 of the gradient sums carries saa (sbb), added as w^2 / 8 times a miss
-// of 1 there (exact, as w / 8 * w equals w * w / 8). Per texel only loads, one subtraction and
-// two multiply-adds remain, each lane the reference's operation in its order.
+// of 1 there (exact, as w / 8 * w equals w * w / 8). Per texel only loads, one subtraction, two
+// products and two sums remain, each lane the reference's operation in its order.
 struct RefineVectors {
     // w / 8 in lanes 0 to 2 and w * w / 8 in lane 3, for each palette point.
     __m128 a[4];
