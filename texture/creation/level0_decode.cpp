@@ -163,6 +163,15 @@ bool CreatedByDecodingIntoLevel0(IDirect3DDevice8* device, const BYTE* data, UIN
     outputs.Write(decode.info, plan);
     CreatedTexture created;
     HRESULT hr = CreateTextureOfPlan(device, plan, &created);
+    if (FAILED(hr)) {
+        // Through the decoded picture a file broken past its header fails before any texture
+        // is asked for; only a failure of the device's own is its to report.
+        SourceImage whole;
+        if (FAILED(whole.Load(data, size, nullptr, true))) {
+            outputs.Restore();
+            return false;
+        }
+    }
     if (SUCCEEDED(hr)) {
         bool fallBack = false;
         hr = FillLevel0(created, plan, *decode.rows, decode.how, &fallBack);

@@ -36,9 +36,11 @@ bool PlanLevel0Decode(IDirect3DDevice8* device, const BYTE* data, UINT size,
 
 // Returns false, having left nothing behind and written nothing the caller sees, when the
 // creation must go through the decoded picture instead: not a JPEG or PNG, a plan the rows
-// cannot fill, a plan the device refuses (so that a broken file is still reported as such), or
-// a file broken past its header (so that the readers tried after the JPEG or PNG reader still
-// get their turn). Otherwise returns true with the creation's result in `*result`; on success
+// cannot fill, a plan the device refuses (so that a broken file is still reported as such), a
+// file broken past its header (so that the readers tried after the JPEG or PNG reader still
+// get their turn), or a texture the device does not make for a file that does not decode whole
+// (whose decode fails first on that path). Otherwise returns true with the creation's result in
+// `*result`; on success
 // `*texture` holds the caller's reference.
 bool CreatedByDecodingIntoLevel0(IDirect3DDevice8* device, const BYTE* data, UINT size,
                                  const CreationRequest& request, IDirect3DBaseTexture8** texture,

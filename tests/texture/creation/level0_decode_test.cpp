@@ -208,9 +208,13 @@ bool Level0PathExpected(const Picture& picture, const Request& r) {
 }
 
 // Both creations of one picture with one request: same result, same levels, same description
-// and caller palette, nothing left behind.
-void ExpectSameCreation(const Picture& picture, Request r) {
+// and caller palette, nothing left behind. With `textureFailure`, the device refuses every
+// texture with it.
+void ExpectSameCreation(const Picture& picture, Request r, HRESULT textureFailure = S_OK) {
     AnySizeDevice device;
+    if (FAILED(textureFailure)) {
+        device.FailAlways(standin::Call::CreateTexture, textureFailure);
+    }
     D3DXIMAGE_INFO madeInfo, expectedInfo;
     std::memset(&madeInfo, 0x5A, sizeof(madeInfo));
     std::memset(&expectedInfo, 0x5A, sizeof(expectedInfo));
@@ -388,7 +392,13 @@ TEST(Level0Decode, BrokenFilesGiveThePicturePathsResult) {
                 }
             }
             ExpectSameCreation(piece, r);
+            // A device that makes no texture: the broken file is still reported as broken.
+            ExpectSameCreation(piece, r, E_OUTOFMEMORY);
         }
+        Request r;
+        r.format = D3DFMT_A8R8G8B8;
+        r.mipFilter = D3DX_FILTER_BOX;
+        ExpectSameCreation(*picture, r, E_OUTOFMEMORY);
     }
     // Some files broke only past their header, where the rows fail inside the new path.
     EXPECT_GT(level0Failures, 0u);
