@@ -159,9 +159,9 @@ TEST(BlockCodecWrite, BandIsStoredOnlyWhenAllItsRowsArrived) {
 }
 
 TEST(BlockCodecWrite, BlocksGoingFourAtATimeStoreWhatEachEncodesAlone) {
-    // 7 blocks across: one group of four and three single blocks per block row; every stored
-    // block equals the one-block encoder's bytes for its texels.
-    const UINT width = 28;
+    // 15 blocks across: a group of eight and one of seven per block row; every stored block
+    // equals the one-block encoder's bytes for its texels.
+    const UINT width = 60;
     const UINT height = 8;
     std::vector<FloatPixel> pixels;
     uint32_t state = 7;

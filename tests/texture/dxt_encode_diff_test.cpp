@@ -2,7 +2,7 @@
 // random blocks, photo-like and gradient blocks, and edge blocks (flat, two colours, alpha at
 // its extremes, a few transparent texels for DXT1's three-colour mode, values outside 0..1 and
 // non-finite ones), for DXT1 to DXT5, in round-to-nearest and in the truncating mode; the same
-// for the four-block encoders, with groups whose blocks take different branches.
+// for the four- and eight-block encoders, with groups whose blocks take different branches.
 #include "texture/codecs/dxt_block.h"
 #include "texture/codecs/dxt_encode_reference.h"
 #include "texture/codecs/float_rounding.h"
@@ -20,20 +20,22 @@ namespace {
 typedef HRESULT (*Encoder)(BYTE*, const FloatPixel*);
 
 typedef HRESULT (*FourEncoder)(BYTE* const*, const FloatPixel* const*);
+typedef HRESULT (*GroupEncoder)(BYTE* const*, const FloatPixel* const*, UINT);
 
 struct EncoderPair {
     const char* name;
     Encoder encode;
     Encoder reference;
     FourEncoder encodeFour;
+    GroupEncoder encodeGroup;
 };
 
 const EncoderPair kPairs[] = {
-    {"DXT1", EncodeBlockDxt1, ReferenceEncodeBlockDxt1, EncodeBlocksDxt1},
-    {"DXT2", EncodeBlockDxt2, ReferenceEncodeBlockDxt2, EncodeBlocksDxt2},
-    {"DXT3", EncodeBlockDxt3, ReferenceEncodeBlockDxt3, EncodeBlocksDxt3},
-    {"DXT4", EncodeBlockDxt4, ReferenceEncodeBlockDxt4, EncodeBlocksDxt4},
-    {"DXT5", EncodeBlockDxt5, ReferenceEncodeBlockDxt5, EncodeBlocksDxt5},
+    {"DXT1", EncodeBlockDxt1, ReferenceEncodeBlockDxt1, EncodeBlocksDxt1, EncodeBlockGroupDxt1},
+    {"DXT2", EncodeBlockDxt2, ReferenceEncodeBlockDxt2, EncodeBlocksDxt2, EncodeBlockGroupDxt2},
+    {"DXT3", EncodeBlockDxt3, ReferenceEncodeBlockDxt3, EncodeBlocksDxt3, EncodeBlockGroupDxt3},
+    {"DXT4", EncodeBlockDxt4, ReferenceEncodeBlockDxt4, EncodeBlocksDxt4, EncodeBlockGroupDxt4},
+    {"DXT5", EncodeBlockDxt5, ReferenceEncodeBlockDxt5, EncodeBlocksDxt5, EncodeBlockGroupDxt5},
 };
 
 using Block = std::vector<FloatPixel>;
@@ -113,22 +115,27 @@ void ExpectSameBytes(const std::vector<Block>& blocks) {
     }
 }
 
-// Encodes the blocks four at a time, group g being blocks order[4g .. 4g + 3], and compares
-// every byte with the reference's encoding of each block alone.
-void ExpectSameBytesInFours(const std::vector<Block>& blocks, const std::vector<size_t>& order,
-                            const EncoderPair& pair) {
+// Encodes the blocks in groups of size (the four-block encoder for 4, the group encoder
+// otherwise), group g being blocks order[size g .. size g + size - 1], and compares every byte
+// with the reference's encoding of each block alone.
+void ExpectSameBytesInGroups(const std::vector<Block>& blocks, const std::vector<size_t>& order,
+                             const EncoderPair& pair, size_t size) {
     int wrong = 0;
-    for (size_t g = 0; g + 4 <= order.size(); g += 4) {
-        BYTE got[4][16];
-        BYTE* out[4];
-        const FloatPixel* in[4];
-        for (int i = 0; i < 4; ++i) {
+    for (size_t g = 0; g + size <= order.size(); g += size) {
+        BYTE got[8][16];
+        BYTE* out[8];
+        const FloatPixel* in[8];
+        for (size_t i = 0; i < size; ++i) {
             std::memset(got[i], 0xAA, sizeof got[i]);
             out[i] = got[i];
             in[i] = blocks[order[g + i]].data();
         }
-        pair.encodeFour(out, in);
-        for (int i = 0; i < 4; ++i) {
+        if (size == 4) {
+            pair.encodeFour(out, in);
+        } else {
+            pair.encodeGroup(out, in, UINT(size));
+        }
+        for (size_t i = 0; i < size; ++i) {
             BYTE expected[16];
             std::memset(expected, 0xAA, sizeof expected);
             pair.reference(expected, in[i]);
@@ -141,18 +148,18 @@ void ExpectSameBytesInFours(const std::vector<Block>& blocks, const std::vector<
 }
 
 // Every block in every lane: in order (neighbours are of different kinds), and shuffled.
-void ExpectSameBytesInFours(const std::vector<Block>& blocks) {
+void ExpectSameBytesInGroups(const std::vector<Block>& blocks, size_t size) {
     std::vector<size_t> order(blocks.size());
     for (size_t n = 0; n < order.size(); ++n) {
         order[n] = n;
     }
     std::mt19937 random(11);
-    for (int round = 0; round < 4; ++round) {
+    for (size_t round = 0; round < size; ++round) {
         for (const EncoderPair& pair : kPairs) {
-            ExpectSameBytesInFours(blocks, order, pair);
+            ExpectSameBytesInGroups(blocks, order, pair, size);
         }
         std::rotate(order.begin(), order.begin() + 1, order.end());
-        if (round == 2) {
+        if (round == size - 2) {
             std::shuffle(order.begin(), order.end(), random);
         }
     }
@@ -183,7 +190,12 @@ std::vector<Block> BranchingBlocks() {
         // Colours one step of 5 bits apart at most: one endpoint in three-colour mode.
         sameEndpoints[t] = {0.5f + (t % 2) / 255.0f, 0.5f, 0.5f, t == 0 ? 0.0f : 1.0f};
     }
-    for (const Block& b : {two, threeColor, sixAlphas, eightAlphas, sameEndpoints}) {
+    // One colour stored exactly, with a transparent texel: equal endpoints in three-colour mode,
+    // whose indices are still chosen (unlike four-colour mode's, all 0).
+    Block flatThreeColor = Uniform({10 / 31.0f, 20 / 63.0f, 5 / 31.0f, 1.0f});
+    flatThreeColor[5].a = 0.0f;
+    for (const Block& b :
+         {two, threeColor, sixAlphas, eightAlphas, sameEndpoints, flatThreeColor}) {
         blocks.push_back(b);
     }
     return blocks;
@@ -200,30 +212,85 @@ TEST(DxtEncodeReference, FourAtOnceWhereTheBlocksBranchApart) {
         }
     }
     for (const EncoderPair& pair : kPairs) {
-        ExpectSameBytesInFours(blocks, order, pair);
+        ExpectSameBytesInGroups(blocks, order, pair, 4);
     }
 }
 
 TEST(DxtEncodeReference, FourAtOnceAsTheReference) {
-    ExpectSameBytesInFours(MakeBlocks());
+    ExpectSameBytesInGroups(MakeBlocks(), 4);
 }
 
 TEST(DxtEncodeReference, FourAtOnceAlsoInTheTruncatingMode) {
     const std::vector<Block> blocks = MakeBlocks();
     TruncatingScope truncating;
-    ExpectSameBytesInFours(blocks);
+    ExpectSameBytesInGroups(blocks, 4);
+}
+
+// The eight-lane path exists only where the processor has AVX2; elsewhere the eight-block
+// encoders are two four-block calls, covered above.
+#define SKIP_WITHOUT_EIGHT_LANES()                                                                 \
+    if (!DxtEncodesEightLanesWide()) {                                                             \
+        GTEST_SKIP() << "no AVX2: blocks are not encoded eight lanes wide here";                   \
+    }
+
+TEST(DxtEncodeReference, EightAtOnceAsTheReference) {
+    SKIP_WITHOUT_EIGHT_LANES();
+    ExpectSameBytesInGroups(MakeBlocks(), 8);
+}
+
+TEST(DxtEncodeReference, EightAtOnceAlsoInTheTruncatingMode) {
+    SKIP_WITHOUT_EIGHT_LANES();
+    const std::vector<Block> blocks = MakeBlocks();
+    TruncatingScope truncating;
+    ExpectSameBytesInGroups(blocks, 8);
+}
+
+// Groups of one to seven blocks leave lanes spare (eight lanes, or a second group of four).
+TEST(DxtEncodeReference, GroupsOfFewerThanEightAsTheReference) {
+    const std::vector<Block> blocks = MakeBlocks();
+    std::vector<size_t> order(blocks.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        order[n] = n;
+    }
+    for (size_t size = 1; size < 8; ++size) {
+        for (const EncoderPair& pair : kPairs) {
+            ExpectSameBytesInGroups(blocks, order, pair, size);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+}
+
+// Every arrangement of four of the branching blocks in lanes 0 to 3, each with a random
+// arrangement in lanes 4 to 7 (all of them cannot be tried: 10^8 groups).
+TEST(DxtEncodeReference, EightAtOnceWhereTheBlocksBranchApart) {
+    SKIP_WITHOUT_EIGHT_LANES();
+    const std::vector<Block> blocks = BranchingBlocks();
+    const size_t n = blocks.size();
+    std::mt19937 random(31);
+    std::vector<size_t> order;
+    for (size_t g = 0; g < n * n * n * n; ++g) {
+        for (size_t i = 0, rest = g; i < 4; ++i, rest /= n) {
+            order.push_back(rest % n);
+        }
+        for (size_t i = 4; i < 8; ++i) {
+            order.push_back(random() % n);
+        }
+    }
+    for (const EncoderPair& pair : kPairs) {
+        ExpectSameBytesInGroups(blocks, order, pair, 8);
+    }
 }
 
 // A bounded random run: 200000 blocks of random bytes, arbitrary floats (whose diffused errors
 // are never zero, so that a value one step off soon changes a quantized texel), smooth gradients
 // and sparse alpha.
-TEST(DxtEncodeReference, FourAtOnceOnManyRandomBlocks) {
+void ExpectSameBytesOnManyRandomBlocks(size_t size) {
     std::mt19937 random(23);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const int kGroups = 5000;
+    const size_t kGroups = 20000 / size;
     for (int round = 0; round < 10; ++round) {
-        std::vector<Block> blocks(4 * kGroups, Block(16));
+        std::vector<Block> blocks(size * kGroups, Block(16));
         for (Block& block : blocks) {
             const int kind = byte(random) % 4;
             const FloatPixel base = {byte(random) / 255.0f, byte(random) / 255.0f,
@@ -246,12 +313,21 @@ TEST(DxtEncodeReference, FourAtOnceOnManyRandomBlocks) {
         for (size_t n = 0; n < order.size(); ++n) {
             order[n] = n;
         }
-        ExpectSameBytesInFours(blocks, order, kPairs[0]);
-        ExpectSameBytesInFours(blocks, order, kPairs[4]);
-        if (HasFailure()) {
+        ExpectSameBytesInGroups(blocks, order, kPairs[0], size);
+        ExpectSameBytesInGroups(blocks, order, kPairs[4], size);
+        if (::testing::Test::HasFailure()) {
             return;
         }
     }
+}
+
+TEST(DxtEncodeReference, FourAtOnceOnManyRandomBlocks) {
+    ExpectSameBytesOnManyRandomBlocks(4);
+}
+
+TEST(DxtEncodeReference, EightAtOnceOnManyRandomBlocks) {
+    SKIP_WITHOUT_EIGHT_LANES();
+    ExpectSameBytesOnManyRandomBlocks(8);
 }
 
 TEST(DxtEncodeReference, EveryBlockEncodesAsTheReferenceDoes) {

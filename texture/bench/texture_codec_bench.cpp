@@ -12,6 +12,7 @@
 #include <stb/stb_dxt.h>
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <vector>
 
@@ -237,19 +238,23 @@ BENCHMARK(RowConversionToP8NewPalette);
 enum Encoder { kOurs, kSquish, kStb };
 const char* const kEncoderNames[3] = {"ours", "libsquish", "stb_dxt_highqual"};
 
-// Bytes to floats by table (the same values as dividing), so that the division is not counted
-// as the encoder's time.
+// Bytes to floats, i / 255.0f as the encoders are given them, four channels at once (the same
+// IEEE division in every lane).
 void ToFloatPixels(bool dxt5, const uint8_t rgba[64], FloatPixel pixels[16]) {
-    static const std::vector<float> kOf255 = [] {
-        std::vector<float> of255(256);
-        for (int i = 0; i < 256; ++i) {
-            of255[i] = i / 255.0f;
+    const __m128 of255 = _mm_set1_ps(255.0f);
+    const __m128i zero = _mm_setzero_si128();
+    for (int t = 0; t < 16; t += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * t));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        for (int i = 0; i < 4; ++i) {
+            _mm_storeu_ps(&pixels[t + i].r, _mm_div_ps(_mm_cvtepi32_ps(words[i]), of255));
+            if (!dxt5) {
+                pixels[t + i].a = 1.0f;
+            }
         }
-        return of255;
-    }();
-    for (int t = 0; t < 16; ++t) {
-        pixels[t] = {kOf255[rgba[4 * t]], kOf255[rgba[4 * t + 1]], kOf255[rgba[4 * t + 2]],
-                     dxt5 ? kOf255[rgba[4 * t + 3]] : 1.0f};
     }
 }
 
@@ -290,19 +295,22 @@ std::vector<BYTE> EncodePicture(Encoder encoder, bool dxt5, const RgbaPicture& p
     BYTE* out = blocks.data();
     for (int by = 0; by < picture.height / 4; ++by) {
         int bx = 0;
-        // Ours takes a row's blocks four at a time, as the surface encoder does.
-        for (; encoder == kOurs && bx + 4 <= picture.width / 4; bx += 4, out += 4 * blockBytes) {
-            FloatPixel pixels[4][16];
-            BYTE* blocksOut[4];
-            const FloatPixel* in[4];
-            for (int i = 0; i < 4; ++i) {
+        // Ours takes a row's blocks eight at a time, as the surface encoder does.
+        for (; encoder == kOurs && bx < picture.width / 4; bx += 8) {
+            const int count = std::min(8, picture.width / 4 - bx);
+            FloatPixel pixels[8][16];
+            BYTE* blocksOut[8];
+            const FloatPixel* in[8];
+            for (int i = 0; i < count; ++i) {
                 uint8_t rgba[64];
                 GatherBlock(picture, bx + i, by, rgba);
                 ToFloatPixels(dxt5, rgba, pixels[i]);
-                blocksOut[i] = out + i * blockBytes;
+                blocksOut[i] = out;
+                out += blockBytes;
                 in[i] = pixels[i];
             }
-            dxt5 ? EncodeBlocksDxt5(blocksOut, in) : EncodeBlocksDxt1(blocksOut, in);
+            dxt5 ? EncodeBlockGroupDxt5(blocksOut, in, UINT(count))
+                 : EncodeBlockGroupDxt1(blocksOut, in, UINT(count));
         }
         for (; bx < picture.width / 4; ++bx, out += blockBytes) {
             uint8_t rgba[64];

@@ -190,23 +190,18 @@ class BlockCodec final : public FormatCodec {
     void StoreBand(WriteBand& band) {
         // On surfaces of width or height 1 or 2 the texels beyond the surface repeat the
         // existing ones; elsewhere the masks are 3 and every texel is its own. Blocks go to the
-        // encoder four at a time, the rest one by one.
-        UINT i = 0;
-        for (; i + 4 <= blockCount_; i += 4) {
-            FloatPixel texels[4][16];
-            BYTE* blocks[4];
-            const FloatPixel* in[4];
-            for (UINT j = 0; j < 4; ++j) {
-                GatherBlock(band, i + j, texels[j]);
-                blocks[j] = BlockAt(band.blockRow, band.slice, i + j);
+        // encoder up to eight at a time.
+        for (UINT first = 0; first < blockCount_; first += 8) {
+            const UINT count = std::min<UINT>(8, blockCount_ - first);
+            FloatPixel texels[8][16];
+            BYTE* blocks[8];
+            const FloatPixel* in[8];
+            for (UINT j = 0; j < count; ++j) {
+                GatherBlock(band, first + j, texels[j]);
+                blocks[j] = BlockAt(band.blockRow, band.slice, first + j);
                 in[j] = texels[j];
             }
-            format_.encodeFour(blocks, in);
-        }
-        for (; i < blockCount_; ++i) {
-            FloatPixel texels[16];
-            GatherBlock(band, i, texels);
-            format_.encode(BlockAt(band.blockRow, band.slice, i), texels);
+            format_.encodeGroup(blocks, in, count);
         }
         delete[] band.pixels;
         band.pixels = nullptr;

@@ -28,19 +28,28 @@ HRESULT EncodeBlocksDxt2(BYTE* const blocks[4], const FloatPixel* const in[4]);
 HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]);
 HRESULT EncodeBlocksDxt4(BYTE* const blocks[4], const FloatPixel* const in[4]);
 HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]);
+// count blocks, likewise: eight at a time where the processor has AVX2
+// (DxtEncodesEightLanesWide()), otherwise four at a time.
+HRESULT EncodeBlockGroupDxt1(BYTE* const blocks[], const FloatPixel* const in[], UINT count);
+HRESULT EncodeBlockGroupDxt2(BYTE* const blocks[], const FloatPixel* const in[], UINT count);
+HRESULT EncodeBlockGroupDxt3(BYTE* const blocks[], const FloatPixel* const in[], UINT count);
+HRESULT EncodeBlockGroupDxt4(BYTE* const blocks[], const FloatPixel* const in[], UINT count);
+HRESULT EncodeBlockGroupDxt5(BYTE* const blocks[], const FloatPixel* const in[], UINT count);
+bool DxtEncodesEightLanesWide();
 
 // Decoders that place block row r at out + r * rowStride, so that a row of blocks decodes
 // straight into four rows of pixels.
 typedef void (*BlockDecoder)(const BYTE* block, FloatPixel* out, size_t rowStride);
 typedef HRESULT (*BlockEncoder)(BYTE* block, const FloatPixel in[16]);
-typedef HRESULT (*FourBlockEncoder)(BYTE* const blocks[4], const FloatPixel* const in[4]);
+typedef HRESULT (*BlockGroupEncoder)(BYTE* const blocks[], const FloatPixel* const in[],
+                                     UINT count);
 
 struct BlockFormat {
     D3DFORMAT format;
     UINT blockBytes;
     BlockDecoder decode;
     BlockEncoder encode;
-    FourBlockEncoder encodeFour;
+    BlockGroupEncoder encodeGroup;
     // Precision of the stored alpha, used to compare pixels with a colour key.
     unsigned alphaBits;
 };

@@ -131,11 +131,11 @@ void DecodeDxt4(const BYTE* block, FloatPixel* out, size_t rowStride) {
 
 // In the order of the format codes.
 constexpr BlockFormat kBlockFormats[] = {
-    {D3DFMT_DXT1, 8, DecodeDxt1, EncodeBlockDxt1, EncodeBlocksDxt1, 8},
-    {D3DFMT_DXT2, 16, DecodeDxt2, EncodeBlockDxt2, EncodeBlocksDxt2, 4},
-    {D3DFMT_DXT3, 16, DecodeDxt3, EncodeBlockDxt3, EncodeBlocksDxt3, 4},
-    {D3DFMT_DXT4, 16, DecodeDxt4, EncodeBlockDxt4, EncodeBlocksDxt4, 8},
-    {D3DFMT_DXT5, 16, DecodeDxt5, EncodeBlockDxt5, EncodeBlocksDxt5, 8},
+    {D3DFMT_DXT1, 8, DecodeDxt1, EncodeBlockDxt1, EncodeBlockGroupDxt1, 8},
+    {D3DFMT_DXT2, 16, DecodeDxt2, EncodeBlockDxt2, EncodeBlockGroupDxt2, 4},
+    {D3DFMT_DXT3, 16, DecodeDxt3, EncodeBlockDxt3, EncodeBlockGroupDxt3, 4},
+    {D3DFMT_DXT4, 16, DecodeDxt4, EncodeBlockDxt4, EncodeBlockGroupDxt4, 8},
+    {D3DFMT_DXT5, 16, DecodeDxt5, EncodeBlockDxt5, EncodeBlockGroupDxt5, 8},
 };
 static_assert(sizeof(kBlockFormats) / sizeof(kBlockFormats[0]) == 5, "DXT1 to DXT5");
 } // namespace

@@ -7,11 +7,13 @@
 //
 // That argument needs single-precision arithmetic in round-to-nearest: where floats are
 // evaluated wider (x87) or another rounding mode is set, the reference encodes.
-// Four blocks side by side, one per SSE lane, are encoded by dxt_encode_four.cpp.
+// Four blocks side by side, one per SSE lane, are encoded by dxt_encode_four.cpp, eight in AVX2
+// lanes by dxt_encode_eight.cpp (dxt_encode_lanes.h for both).
 #include "texture/codecs/dxt_block.h"
 
 #include "texture/codecs/dxt_encode_reference.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
@@ -157,73 +159,126 @@ constexpr RefineWeights MakeRefineWeights(bool four) {
 constexpr RefineWeights kRefineFour = MakeRefineWeights(true);
 constexpr RefineWeights kRefineThree = MakeRefineWeights(false);
 
-void RefineEndpoints(const Texels& texels, int points, Vec3& a, Vec3& b) {
+// The refinement with each block's endpoints, palette and gradient sums as vectors: lanes 0 to 2
+// are the channels; lane 3 of the gradient sums carries saa (sbb), added as w^2 / 8 times a miss
+// of 1 there (exact, as w / 8 * w equals w * w / 8). Per texel only loads, one subtraction, two
+// products and two sums remain, each lane the reference's operation in its order.
+struct RefineVectors {
+    // w / 8 in lanes 0 to 2 and w * w / 8 in lane 3, for each palette point.
+    __m128 a[4];
+    __m128 b[4];
+};
+
+RefineVectors MakeRefineVectors(const RefineWeights& w) {
+    RefineVectors v;
+    for (int k = 0; k < 4; ++k) {
+        v.a[k] = _mm_set_ps(w.aa8[k], w.a8[k], w.a8[k], w.a8[k]);
+        v.b[k] = _mm_set_ps(w.bb8[k], w.b8[k], w.b8[k], w.b8[k]);
+    }
+    return v;
+}
+
+const RefineVectors kRefineFourVectors = MakeRefineVectors(kRefineFour);
+const RefineVectors kRefineThreeVectors = MakeRefineVectors(kRefineThree);
+
+float Lane(__m128 v, int i) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return lanes[i];
+}
+
+void RefineEndpoints(const Texels& texels, int points, Vec3& endA, Vec3& endB) {
     const RefineWeights& w = points == 4 ? kRefineFour : kRefineThree;
+    const RefineVectors& wv = points == 4 ? kRefineFourVectors : kRefineThreeVectors;
     const float last = float(points - 1);
+    const __m128 lastv = _mm_set1_ps(last);
+    const __m128 lastIndex = _mm_set1_ps(float(points - 1));
+    const __m128 channels = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 one3 = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    // Texel t as (r, g, b, 0).
+    __m128 texel[16];
+    for (int t = 0; t < 16; t += 4) {
+        __m128 r = _mm_load_ps(&texels.plane[0][t]);
+        __m128 g = _mm_load_ps(&texels.plane[1][t]);
+        __m128 bl = _mm_load_ps(&texels.plane[2][t]);
+        __m128 zero = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r, g, bl, zero);
+        texel[t] = r;
+        texel[t + 1] = g;
+        texel[t + 2] = bl;
+        texel[t + 3] = zero;
+    }
+    // Lane 3 of the endpoints stays 0.
+    __m128 a = _mm_set_ps(0.0f, endA.v[2], endA.v[1], endA.v[0]);
+    __m128 b = _mm_set_ps(0.0f, endB.v[2], endB.v[1], endB.v[0]);
     for (int iteration = 0; iteration < 8; ++iteration) {
-        alignas(16) float palette[4][4] = {};
-        for (int k = 0; k < points; ++k) {
-            for (int c = 0; c < 3; ++c) {
-                palette[k][c] = a.v[c] * w.a[k] + b.v[c] * w.b[k];
-            }
+        // Lane 3 of every entry is 1, the miss that adds w^2 / 8.
+        __m128 palette[4];
+        for (int k = 0; k < 4; ++k) {
+            palette[k] = _mm_or_ps(
+                _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(w.a[k])), _mm_mul_ps(b, _mm_set1_ps(w.b[k]))),
+                one3);
         }
-        const Vec3 dir = Sub(b, a);
-        const float length2 = Dot(dir, dir);
+        alignas(16) float dir[4];
+        _mm_store_ps(dir, _mm_sub_ps(b, a));
+        const float length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
         if (length2 < kTwoToMinus12) {
-            return;
+            break;
         }
-        // position = ((t0 - a0) d0 + (t1 - a1) d1 + (t2 - a2) d2) * last / length2, four texels
-        // at once.
-        alignas(16) float position[16];
+        alignas(16) float av[4];
+        _mm_store_ps(av, a);
+        // The palette point of every texel, four texels at once.
+        alignas(16) int32_t index[16];
         for (int t = 0; t < 16; t += 4) {
             __m128 dot =
-                _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[0][t]), _mm_set1_ps(a.v[0])),
-                           _mm_set1_ps(dir.v[0]));
+                _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[0][t]), _mm_set1_ps(av[0])),
+                           _mm_set1_ps(dir[0]));
             dot = _mm_add_ps(
-                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[1][t]), _mm_set1_ps(a.v[1])),
-                                _mm_set1_ps(dir.v[1])));
+                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[1][t]), _mm_set1_ps(av[1])),
+                                _mm_set1_ps(dir[1])));
             dot = _mm_add_ps(
-                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[2][t]), _mm_set1_ps(a.v[2])),
-                                _mm_set1_ps(dir.v[2])));
-            _mm_store_ps(&position[t],
-                         _mm_div_ps(_mm_mul_ps(dot, _mm_set1_ps(last)), _mm_set1_ps(length2)));
+                dot, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&texels.plane[2][t]), _mm_set1_ps(av[2])),
+                                _mm_set1_ps(dir[2])));
+            const __m128 position = _mm_div_ps(_mm_mul_ps(dot, lastv), _mm_set1_ps(length2));
+            // position < last ? max(0, truncated position + 0.5) : points - 1; NaN takes the
+            // last point, as the comparison fails.
+            const __m128i truncated = Truncate4(_mm_add_ps(position, _mm_set1_ps(0.5f)));
+            const __m128i rounded =
+                _mm_and_si128(truncated, _mm_cmpgt_epi32(truncated, _mm_setzero_si128()));
+            const __m128 below = _mm_cmplt_ps(position, lastv);
+            const __m128i k = _mm_or_si128(
+                _mm_and_si128(_mm_castps_si128(below), rounded),
+                _mm_andnot_si128(_mm_castps_si128(below), _mm_cvttps_epi32(lastIndex)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(&index[t]), k);
         }
-        float saa = 0;
-        float sbb = 0;
         __m128 ga = _mm_setzero_ps();
         __m128 gb = _mm_setzero_ps();
         for (int t = 0; t < 16; ++t) {
-            const int k = position[t] < last ? std::max(0, TruncateToInteger(position[t] + 0.5f))
-                                             : points - 1;
-            saa += w.aa8[k];
-            sbb += w.bb8[k];
-            const Vec3& texel = texels.t[t];
-            const __m128 miss = _mm_sub_ps(_mm_load_ps(palette[k]),
-                                           _mm_set_ps(0.0f, texel.v[2], texel.v[1], texel.v[0]));
-            ga = _mm_add_ps(ga, _mm_mul_ps(_mm_set1_ps(w.a8[k]), miss));
-            gb = _mm_add_ps(gb, _mm_mul_ps(_mm_set1_ps(w.b8[k]), miss));
+            const int k = index[t];
+            const __m128 miss = _mm_sub_ps(palette[k], texel[t]);
+            ga = _mm_add_ps(ga, _mm_mul_ps(wv.a[k], miss));
+            gb = _mm_add_ps(gb, _mm_mul_ps(wv.b[k], miss));
         }
-        alignas(16) float gaOut[4];
-        alignas(16) float gbOut[4];
-        _mm_store_ps(gaOut, ga);
-        _mm_store_ps(gbOut, gb);
-        for (int c = 0; c < 3; ++c) {
-            if (saa > 0) {
-                a.v[c] -= gaOut[c] / saa;
-            }
-            if (sbb > 0) {
-                b.v[c] -= gbOut[c] / sbb;
-            }
+        const float saa = Lane(ga, 3);
+        const float sbb = Lane(gb, 3);
+        if (saa > 0) {
+            a = _mm_sub_ps(a, _mm_div_ps(_mm_and_ps(ga, channels), _mm_set1_ps(saa)));
         }
-        bool settled = true;
-        for (int c = 0; c < 3; ++c) {
-            settled = settled && gaOut[c] * gaOut[c] < kTwoToMinus16 &&
-                      gbOut[c] * gbOut[c] < kTwoToMinus16;
+        if (sbb > 0) {
+            b = _mm_sub_ps(b, _mm_div_ps(_mm_and_ps(gb, channels), _mm_set1_ps(sbb)));
         }
-        if (settled) {
-            return;
+        const __m128 small =
+            _mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(ga, ga), _mm_set1_ps(kTwoToMinus16)),
+                       _mm_cmplt_ps(_mm_mul_ps(gb, gb), _mm_set1_ps(kTwoToMinus16)));
+        if ((_mm_movemask_ps(small) & 7) == 7) {
+            break;
         }
     }
+    alignas(16) float out[4];
+    _mm_store_ps(out, a);
+    endA = {{out[0], out[1], out[2]}};
+    _mm_store_ps(out, b);
+    endB = {{out[0], out[1], out[2]}};
 }
 
 unsigned QuantizeEndpoint(const Vec3& e) {
@@ -273,7 +328,12 @@ bool dxt_encode_steps::FitColors(BYTE* out, const Texels& texels, bool threeColo
             RefineEndpoints(texels, points, a, b);
         }
     }
+    return FinishColors(out, a, b, threeColors, fit);
+}
 
+bool dxt_encode_steps::FinishColors(BYTE* out, const Vec3& a, const Vec3& b, bool threeColors,
+                                    ColorFit& fit) {
+    const int points = threeColors ? 3 : 4;
     const unsigned qa = QuantizeEndpoint(a);
     const unsigned qb = QuantizeEndpoint(b);
     if (!threeColors && qa == qb) {
@@ -374,12 +434,8 @@ bool dxt_encode_steps::FitAlphas(BYTE* out, const float values[16], AlphaFit& fi
         smallest = std::min(smallest, values[t]);
         largest = std::max(largest, values[t]);
     }
-    for (int i = 0; i < 8; ++i) {
-        out[i] = 0;
-    }
     if (smallest >= 1.0f) {
-        out[0] = out[1] = 255;
-        return false;
+        return FinishAlphas(out, smallest, false, 0.0f, 0.0f, fit);
     }
 
     const bool sixValues = smallest <= 0.0f || largest >= 1.0f;
@@ -402,7 +458,18 @@ bool dxt_encode_steps::FitAlphas(BYTE* out, const float values[16], AlphaFit& fi
         }
     }
     FitAlphaEndpoints(values, sixValues, lo, hi);
+    return FinishAlphas(out, smallest, sixValues, lo, hi, fit);
+}
 
+bool dxt_encode_steps::FinishAlphas(BYTE* out, float smallest, bool sixValues, float lo, float hi,
+                                    AlphaFit& fit) {
+    for (int i = 0; i < 8; ++i) {
+        out[i] = 0;
+    }
+    if (smallest >= 1.0f) {
+        out[0] = out[1] = 255;
+        return false;
+    }
     const BYTE low = BYTE(TruncateToInteger(lo * 255.0f + 0.5f));
     const BYTE high = BYTE(TruncateToInteger(hi * 255.0f + 0.5f));
     if (!sixValues && low == high) {
@@ -481,62 +548,130 @@ HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]) {
     return S_OK;
 }
 
-HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
+namespace {
+
+// N blocks side by side in vector lanes, N being 4 (SSE) or 8 (AVX2).
+template <int N>
+void EncodeLanes(BYTE* const alphaOut[N], BYTE* const colorOut[N], const FloatPixel* const in[N],
+                 const bool threeColors[N], const bool pending[N]) {
+    if constexpr (N == 8) {
+        EncodeEight(alphaOut, colorOut, in, threeColors, pending);
+    } else {
+        EncodeFour(alphaOut, colorOut, in, threeColors, pending);
+    }
+}
+
+template <int N> void EncodeLanesDxt1(BYTE* const blocks[N], const FloatPixel* const in[N]) {
+    bool threeColors[N];
+    bool pending[N];
+    for (int i = 0; i < N; ++i) {
+        pending[i] = !StoreTransparentBlock(blocks[i], in[i], threeColors[i]);
+    }
+    EncodeLanes<N>(nullptr, blocks, in, threeColors, pending);
+}
+
+template <int N> void EncodeLanesDxt3(BYTE* const blocks[N], const FloatPixel* const in[N]) {
+    BYTE* colors[N];
+    bool fourColors[N];
+    bool pending[N];
+    for (int i = 0; i < N; ++i) {
+        EncodeExplicitAlpha(blocks[i], in[i]);
+        colors[i] = blocks[i] + 8;
+        fourColors[i] = false;
+        pending[i] = true;
+    }
+    EncodeLanes<N>(nullptr, colors, in, fourColors, pending);
+}
+
+template <int N> void EncodeLanesDxt5(BYTE* const blocks[N], const FloatPixel* const in[N]) {
+    BYTE* colors[N];
+    bool fourColors[N];
+    bool pending[N];
+    for (int i = 0; i < N; ++i) {
+        colors[i] = blocks[i] + 8;
+        fourColors[i] = false;
+        pending[i] = true;
+    }
+    EncodeLanes<N>(blocks, colors, in, fourColors, pending);
+}
+
+typedef void (*LaneEncoder)(BYTE* const blocks[], const FloatPixel* const in[]);
+
+// Four blocks in SSE lanes, or each by the reference where the rounding mode requires it.
+HRESULT EncodeFourBlocks(LaneEncoder four, BlockEncoder reference, BYTE* const blocks[4],
+                         const FloatPixel* const in[4]) {
     if (!RoundsToNearest()) {
         for (int i = 0; i < 4; ++i) {
-            ReferenceEncodeBlockDxt1(blocks[i], in[i]);
+            reference(blocks[i], in[i]);
         }
         return S_OK;
     }
-    bool threeColors[4];
-    bool pending[4];
-    for (int i = 0; i < 4; ++i) {
-        pending[i] = !StoreTransparentBlock(blocks[i], in[i], threeColors[i]);
-    }
-    FourPixels four;
-    LoadFour(in, four);
-    EncodeColorBlocks4(blocks, four, threeColors, pending);
+    four(blocks, in);
     return S_OK;
+}
+
+// Any number of blocks: eight at a time in AVX2 lanes where the processor has them, else four
+// in SSE lanes; a group's spare lanes encode copies of its first block into scratch bytes (every
+// lane is independent of the others). A lone block takes the one-block encoder.
+HRESULT EncodeBlockGroup(LaneEncoder eight, LaneEncoder four, BlockEncoder one,
+                         BlockEncoder reference, BYTE* const blocks[], const FloatPixel* const in[],
+                         UINT count) {
+    if (!RoundsToNearest()) {
+        for (UINT i = 0; i < count; ++i) {
+            reference(blocks[i], in[i]);
+        }
+        return S_OK;
+    }
+    const UINT lanes = EightLanesAvailable() ? 8 : 4;
+    for (UINT first = 0; first < count; first += lanes) {
+        const UINT n = std::min(lanes, count - first);
+        if (n == 1) {
+            one(blocks[first], in[first]);
+            continue;
+        }
+        BYTE scratch[8][16];
+        BYTE* out[8];
+        const FloatPixel* from[8];
+        for (UINT i = 0; i < lanes; ++i) {
+            out[i] = i < n ? blocks[first + i] : scratch[i];
+            from[i] = in[i < n ? first + i : first];
+        }
+        (lanes == 8 ? eight : four)(out, from);
+    }
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
+    return EncodeFourBlocks(EncodeLanesDxt1<4>, ReferenceEncodeBlockDxt1, blocks, in);
 }
 
 HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    if (!RoundsToNearest()) {
-        for (int i = 0; i < 4; ++i) {
-            ReferenceEncodeBlockDxt3(blocks[i], in[i]);
-        }
-        return S_OK;
-    }
-    BYTE* colors[4];
-    for (int i = 0; i < 4; ++i) {
-        EncodeExplicitAlpha(blocks[i], in[i]);
-        colors[i] = blocks[i] + 8;
-    }
-    const bool fourColors[4] = {};
-    const bool pending[4] = {true, true, true, true};
-    FourPixels four;
-    LoadFour(in, four);
-    EncodeColorBlocks4(colors, four, fourColors, pending);
-    return S_OK;
+    return EncodeFourBlocks(EncodeLanesDxt3<4>, ReferenceEncodeBlockDxt3, blocks, in);
 }
 
 HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    if (!RoundsToNearest()) {
-        for (int i = 0; i < 4; ++i) {
-            ReferenceEncodeBlockDxt5(blocks[i], in[i]);
-        }
-        return S_OK;
-    }
-    FourPixels four;
-    LoadFour(in, four);
-    EncodeInterpolatedAlphas4(blocks, four);
-    BYTE* colors[4];
-    for (int i = 0; i < 4; ++i) {
-        colors[i] = blocks[i] + 8;
-    }
-    const bool fourColors[4] = {};
-    const bool pending[4] = {true, true, true, true};
-    EncodeColorBlocks4(colors, four, fourColors, pending);
-    return S_OK;
+    return EncodeFourBlocks(EncodeLanesDxt5<4>, ReferenceEncodeBlockDxt5, blocks, in);
+}
+
+HRESULT EncodeBlockGroupDxt1(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeBlockGroup(EncodeLanesDxt1<8>, EncodeLanesDxt1<4>, EncodeBlockDxt1,
+                            ReferenceEncodeBlockDxt1, blocks, in, count);
+}
+
+HRESULT EncodeBlockGroupDxt3(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeBlockGroup(EncodeLanesDxt3<8>, EncodeLanesDxt3<4>, EncodeBlockDxt3,
+                            ReferenceEncodeBlockDxt3, blocks, in, count);
+}
+
+HRESULT EncodeBlockGroupDxt5(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeBlockGroup(EncodeLanesDxt5<8>, EncodeLanesDxt5<4>, EncodeBlockDxt5,
+                            ReferenceEncodeBlockDxt5, blocks, in, count);
+}
+
+bool DxtEncodesEightLanesWide() {
+    return EightLanesAvailable();
 }
 
 #else
@@ -554,8 +689,9 @@ HRESULT EncodeBlockDxt5(BYTE* block, const FloatPixel in[16]) {
 }
 
 namespace {
-HRESULT EncodeEach(BlockEncoder encode, BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    for (int i = 0; i < 4; ++i) {
+HRESULT EncodeEach(BlockEncoder encode, BYTE* const blocks[], const FloatPixel* const in[],
+                   int count) {
+    for (int i = 0; i < count; ++i) {
         encode(blocks[i], in[i]);
     }
     return S_OK;
@@ -563,15 +699,31 @@ HRESULT EncodeEach(BlockEncoder encode, BYTE* const blocks[4], const FloatPixel*
 } // namespace
 
 HRESULT EncodeBlocksDxt1(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in);
+    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, 4);
+}
+
+HRESULT EncodeBlockGroupDxt1(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeEach(ReferenceEncodeBlockDxt1, blocks, in, int(count));
 }
 
 HRESULT EncodeBlocksDxt3(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in);
+    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, 4);
+}
+
+HRESULT EncodeBlockGroupDxt3(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeEach(ReferenceEncodeBlockDxt3, blocks, in, int(count));
 }
 
 HRESULT EncodeBlocksDxt5(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in);
+    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, 4);
+}
+
+HRESULT EncodeBlockGroupDxt5(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    return EncodeEach(ReferenceEncodeBlockDxt5, blocks, in, int(count));
+}
+
+bool DxtEncodesEightLanesWide() {
+    return false;
 }
 
 #endif
@@ -597,13 +749,13 @@ HRESULT EncodeBlockDxt4(BYTE* block, const FloatPixel in[16]) {
 }
 
 namespace {
-// Premultiplied copies of four blocks, and pointers to them.
-struct PremultipliedFour {
-    FloatPixel pixels[4][16];
-    const FloatPixel* blocks[4];
+// Premultiplied copies of up to eight blocks, and pointers to them.
+struct PremultipliedBlocks {
+    FloatPixel pixels[8][16];
+    const FloatPixel* blocks[8];
 
-    explicit PremultipliedFour(const FloatPixel* const in[4]) {
-        for (int i = 0; i < 4; ++i) {
+    PremultipliedBlocks(const FloatPixel* const in[], UINT count) {
+        for (UINT i = 0; i < count; ++i) {
             Premultiply(in[i], pixels[i]);
             blocks[i] = pixels[i];
         }
@@ -612,11 +764,29 @@ struct PremultipliedFour {
 } // namespace
 
 HRESULT EncodeBlocksDxt2(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    const PremultipliedFour premultiplied(in);
+    const PremultipliedBlocks premultiplied(in, 4);
     return EncodeBlocksDxt3(blocks, premultiplied.blocks);
 }
 
 HRESULT EncodeBlocksDxt4(BYTE* const blocks[4], const FloatPixel* const in[4]) {
-    const PremultipliedFour premultiplied(in);
+    const PremultipliedBlocks premultiplied(in, 4);
     return EncodeBlocksDxt5(blocks, premultiplied.blocks);
+}
+
+HRESULT EncodeBlockGroupDxt2(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    for (UINT first = 0; first < count; first += 8) {
+        const UINT n = std::min<UINT>(8, count - first);
+        const PremultipliedBlocks premultiplied(in + first, n);
+        EncodeBlockGroupDxt3(blocks + first, premultiplied.blocks, n);
+    }
+    return S_OK;
+}
+
+HRESULT EncodeBlockGroupDxt4(BYTE* const blocks[], const FloatPixel* const in[], UINT count) {
+    for (UINT first = 0; first < count; first += 8) {
+        const UINT n = std::min<UINT>(8, count - first);
+        const PremultipliedBlocks premultiplied(in + first, n);
+        EncodeBlockGroupDxt5(blocks + first, premultiplied.blocks, n);
+    }
+    return S_OK;
 }
