@@ -1,6 +1,7 @@
 // Block encoding eight blocks at once, one per AVX2 lane, byte for byte as the reference
 // (dxt_encode_reference.cpp) encodes each: the lane code of dxt_encode_lanes.h on eight lanes.
 // Built with AVX2 enabled; the caller asks EightLanesAvailable() before calling EncodeEight.
+#include "math/processor_features.h"
 #include "texture/codecs/dxt_encode_alpha_lanes.h"
 #include "texture/codecs/dxt_encode_color_lanes.h"
 
@@ -107,8 +108,7 @@ void EncodeEight(BYTE* const alphaOut[8], BYTE* const colorOut[8], const FloatPi
 }
 
 bool EightLanesAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return HasAvx2();
 }
 
 } // namespace dxt_encode_steps
