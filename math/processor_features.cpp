@@ -77,21 +77,36 @@ bool HasMmx() {
     return g_mmxState.load(std::memory_order_relaxed) == 1;
 }
 
+namespace {
+// The leaf 7 feature bits when the processor has AVX and the system saves every state in
+// `states` (XCR0 bits); 0 otherwise.
+DWORD ExtendedFeaturesWithStates(DWORD states) {
+    constexpr DWORD kOsxsaveBit = 1u << 27, kAvxBit = 1u << 28;
+    if (mathlib::CpuidMaxLeaf(0) < 7) {
+        return 0;
+    }
+    const DWORD leaf1Ecx = mathlib::Cpuid(1).ecx;
+    if ((leaf1Ecx & (kOsxsaveBit | kAvxBit)) != (kOsxsaveBit | kAvxBit) ||
+        (mathlib::ReadXcr0Low() & states) != states) {
+        return 0;
+    }
+    return mathlib::CpuidSubleaf(7, 0).ebx;
+}
+} // namespace
+
 bool HasAvx2() {
-    static const bool avx2 = [] {
-        constexpr DWORD kOsxsaveBit = 1u << 27, kAvxBit = 1u << 28, kAvx2Bit = 1u << 5;
-        constexpr DWORD kSseAndAvxStates = 0x6;
-        if (mathlib::CpuidMaxLeaf(0) < 7) {
-            return false;
-        }
-        const DWORD leaf1Ecx = mathlib::Cpuid(1).ecx;
-        if ((leaf1Ecx & (kOsxsaveBit | kAvxBit)) != (kOsxsaveBit | kAvxBit) ||
-            (mathlib::ReadXcr0Low() & kSseAndAvxStates) != kSseAndAvxStates) {
-            return false;
-        }
-        return (mathlib::CpuidSubleaf(7, 0).ebx & kAvx2Bit) != 0;
-    }();
+    constexpr DWORD kSseAndAvxStates = 0x6, kAvx2Bit = 1u << 5;
+    static const bool avx2 = (ExtendedFeaturesWithStates(kSseAndAvxStates) & kAvx2Bit) != 0;
     return avx2;
+}
+
+bool HasAvx512Bw() {
+    // SSE, AVX, the opmask registers, the upper halves of zmm0..15 and zmm16..31.
+    constexpr DWORD kAvx512States = 0xE6;
+    constexpr DWORD kAvx512F = 1u << 16, kAvx512Bw = 1u << 30;
+    static const bool avx512 = (ExtendedFeaturesWithStates(kAvx512States) &
+                                (kAvx512F | kAvx512Bw)) == (kAvx512F | kAvx512Bw);
+    return avx512;
 }
 
 void ReadProcessorWords(ProcessorDescription* d) {

@@ -21,6 +21,10 @@ bool HasMmx();
 // SSE and AVX states enabled in XCR0). Read once.
 bool HasAvx2();
 
+// True when the processor has AVX-512 F and BW and the system saves all of their registers (the
+// opmask and both halves of the 512-bit state enabled in XCR0 besides SSE and AVX). Read once.
+bool HasAvx512Bw();
+
 // True when the machine's Direct3D key holds name as a REG_DWORD, whose value lands in *value.
 // Anything else (no key, no value, another type, another size) is false. Off Windows: false.
 bool ReadDirect3DSwitch(const char* name, DWORD* value);

@@ -201,5 +201,7 @@ namespace {
 TEST(HasAvx2, AgreesWithTheCompilersFeatureQuery) {
     __builtin_cpu_init();
     EXPECT_EQ(HasAvx2(), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(HasAvx512Bw(),
+              __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0);
 }
 } // namespace

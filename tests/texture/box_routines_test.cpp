@@ -193,7 +193,8 @@ TEST(BoxRoutines, MmxRoutineEqualsThePlainOne) {
                                             .data()));
 }
 
-// The byte-lane routines: SSE2 (eight source pixels a step) and AVX2 (sixteen).
+// The byte-lane routines: SSE2 (eight source pixels a step), AVX2 (sixteen) and AVX-512
+// (thirty-two).
 struct VectorRoutine {
     const char* name;
     bool (*runsHere)();
@@ -204,6 +205,7 @@ struct VectorRoutine {
 const VectorRoutine kVectorRoutines[] = {
     {"SSE2", [] { return IsProcessorFeatureAvailable(kFeatureSse2); }, Sse2BoxRoutine, 8},
     {"AVX2", HasAvx2, Avx2BoxRoutine, 16},
+    {"AVX512", HasAvx512Bw, Avx512BoxRoutine, 32},
 };
 
 void PrintTo(const VectorRoutine& routine, std::ostream* out) {
@@ -278,7 +280,9 @@ TEST(BoxRoutines, SlotsHoldTheRoutineForThisProcessor) {
     const bool mmx = HasMmx() && MmxBoxRoutine() != nullptr;
     const bool sse2 = HasMmx() && IsProcessorFeatureAvailable(kFeatureSse2) && Sse2BoxRoutine();
     const bool avx2 = HasMmx() && HasAvx2() && Avx2BoxRoutine();
-    const BoxRoutine vector = avx2   ? Avx2BoxRoutine()
+    const bool avx512 = HasMmx() && HasAvx512Bw() && Avx512BoxRoutine();
+    const BoxRoutine vector = avx512 ? Avx512BoxRoutine()
+                              : avx2 ? Avx2BoxRoutine()
                               : sse2 ? Sse2BoxRoutine()
                               : mmx  ? MmxBoxRoutine()
                                      : nullptr;

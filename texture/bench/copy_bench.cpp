@@ -88,8 +88,10 @@ BENCHMARK(BM_MipChainCopyPixels)->Unit(benchmark::kMillisecond);
 
 void BM_MipChainRoutine(benchmark::State& state) {
     const BoxRoutine routines[] = {PlainBoxRoutine(D3DFMT_A8R8G8B8), MmxBoxRoutine(),
-                                   Sse2BoxRoutine(), HasAvx2() ? Avx2BoxRoutine() : nullptr};
-    const char* names[] = {"plain routine", "MMX routine", "SSE2 routine", "AVX2 routine"};
+                                   Sse2BoxRoutine(), HasAvx2() ? Avx2BoxRoutine() : nullptr,
+                                   HasAvx512Bw() ? Avx512BoxRoutine() : nullptr};
+    const char* names[] = {"plain routine", "MMX routine", "SSE2 routine", "AVX2 routine",
+                           "AVX-512 routine"};
     const BoxRoutine routine = routines[state.range(0)];
     if (routine == nullptr) {
         state.SkipWithError("no such routine in this build");
@@ -111,7 +113,7 @@ void BM_MipChainRoutine(benchmark::State& state) {
     state.SetLabel(names[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-BENCHMARK(BM_MipChainRoutine)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipChainRoutine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_MipChainPlainCLoop(benchmark::State& state) {
     std::vector<Picture> chain = Chain();

@@ -103,6 +103,8 @@ int main() {
     const double sse2Ms = sse2 ? Best([&] { routineChain(Sse2BoxRoutine()); }) : 0.0;
     const bool avx2 = HasAvx2() && Avx2BoxRoutine() != nullptr;
     const double avx2Ms = avx2 ? Best([&] { routineChain(Avx2BoxRoutine()); }) : 0.0;
+    const bool avx512 = HasAvx512Bw() && Avx512BoxRoutine() != nullptr;
+    const double avx512Ms = avx512 ? Best([&] { routineChain(Avx512BoxRoutine()); }) : 0.0;
     const double copyPixelsMs = Best([&] {
         for (size_t l = 1; l < chain.size(); ++l) {
             CopyPixels(ViewOf(chain[l]), ViewOf(chain[l - 1]), 5);
@@ -131,6 +133,12 @@ int main() {
                     plainLoopMs / avx2Ms);
     } else {
         std::printf("AVX2 routine                    not available\n");
+    }
+    if (avx512) {
+        std::printf("AVX-512 routine                 %8.2f  (%.2f x the C loop)\n", avx512Ms,
+                    plainLoopMs / avx512Ms);
+    } else {
+        std::printf("AVX-512 routine                 not available\n");
     }
     std::printf("CopyPixels BOX (slot)           %8.2f  (%.2f x the memcpy)\n", copyPixelsMs,
                 copyPixelsMs / memcpyMs);

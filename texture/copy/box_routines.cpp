@@ -107,12 +107,15 @@ HRESULT SelectX8R8G8B8(BYTE*, const BYTE*, UINT, UINT, UINT, UINT);
 BoxRoutine g_slotA8R8G8B8 = SelectA8R8G8B8;
 BoxRoutine g_slotX8R8G8B8 = SelectX8R8G8B8;
 
-// SSE2 and AVX2 imply MMX; the vector routines all write the same bytes, so the switch that
-// turns MMX off turns them all off.
+// SSE2, AVX2 and AVX-512 imply MMX; the vector routines all write the same bytes, so the switch
+// that turns MMX off turns them all off.
 void FillSlots() {
     BoxRoutine vector = nullptr;
     if (HasMmx()) {
-        vector = HasAvx2() ? Avx2BoxRoutine() : nullptr;
+        vector = HasAvx512Bw() ? Avx512BoxRoutine() : nullptr;
+        if (vector == nullptr && HasAvx2()) {
+            vector = Avx2BoxRoutine();
+        }
         if (vector == nullptr && IsProcessorFeatureAvailable(kFeatureSse2)) {
             vector = Sse2BoxRoutine();
         }

@@ -32,7 +32,12 @@ BoxRoutine Sse2BoxRoutine();
 // any even width. Call only where HasAvx2(); null in builds without it.
 BoxRoutine Avx2BoxRoutine();
 
+// The AVX-512 routine for 32-bit pixels: the SSE2 routine's bytes, sixteen destination pixels a
+// step, any even width. Call only where HasAvx512Bw(); null in builds without it.
+BoxRoutine Avx512BoxRoutine();
+
 // Whichever routines the selector put into the two slots: where the processor has MMX (and it
-// is not switched off), the fastest vector routine it runs (AVX2, then SSE2, then MMX: all write
-// the same bytes); the plain ones otherwise. For tests; fills the slots if they are still empty.
+// is not switched off), the fastest vector routine it runs (AVX-512, AVX2, SSE2, then MMX: all
+// write the same bytes); the plain ones otherwise. For tests; fills the slots if they are still
+// empty.
 BoxRoutine SelectedBoxRoutine(D3DFORMAT format);
