@@ -5,6 +5,7 @@
 #include "gfx/com_holder.h"
 #include "texture/copy/copy_pixels.h"
 #include "texture/copy/locked_surface.h"
+#include "texture/copy/mip_cascade.h"
 
 #include <memory>
 
@@ -50,17 +51,12 @@ template <> struct LevelOps<IDirect3DVolume8> {
 // that every level is locked once (the runtime's lock of a managed level is not cheap): the same
 // copies as the surface-to-surface load, which locks the level above anew to read it. The views
 // are described as that load describes them: the locked box is all there is, with the palette.
+// Starts from `above`, the locked level `sourceLevel` (or a failure to lock it in `hr`), and
+// unlocks every level it locks.
 template <typename Take>
-HRESULT CascadeSurfaces(UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, DWORD filter,
-                        Take take) {
-    ComHolder<IDirect3DSurface8> sourceSurface;
-    HRESULT hr = take(sourceLevel, sourceSurface.Receive());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    auto above = std::make_unique<LockedSurface>();
-    SurfaceView aboveView;
-    hr = above->Lock(sourceSurface.Get(), nullptr, kLockRead, &aboveView);
+HRESULT CascadeFrom(std::unique_ptr<LockedSurface> above, SurfaceView aboveView, HRESULT hr,
+                    UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, DWORD filter,
+                    Take take) {
     for (UINT level = sourceLevel + 1; level < levels && SUCCEEDED(hr); ++level) {
         aboveView.extent = aboveView.box;
         aboveView.palette = palette;
@@ -84,6 +80,20 @@ HRESULT CascadeSurfaces(UINT sourceLevel, UINT levels, const PALETTEENTRY* palet
     }
     const HRESULT unlocked = above->Unlock();
     return FAILED(hr) ? hr : unlocked;
+}
+
+template <typename Take>
+HRESULT CascadeSurfaces(UINT sourceLevel, UINT levels, const PALETTEENTRY* palette, DWORD filter,
+                        Take take) {
+    ComHolder<IDirect3DSurface8> sourceSurface;
+    HRESULT hr = take(sourceLevel, sourceSurface.Receive());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    auto above = std::make_unique<LockedSurface>();
+    SurfaceView aboveView;
+    hr = above->Lock(sourceSurface.Get(), nullptr, kLockRead, &aboveView);
+    return CascadeFrom(std::move(above), aboveView, hr, sourceLevel, levels, palette, filter, take);
 }
 
 // Levels sourceLevel + 1 .. levels - 1 of one face; `take(level, out)` hands out a level.
@@ -122,6 +132,23 @@ HRESULT FilterSurfaces(UINT sourceLevel, UINT levels, const PALETTEENTRY* palett
                : FilterFace<IDirect3DSurface8>(sourceLevel, levels, palette, filter, take);
 }
 } // namespace
+
+HRESULT FilterTextureFromLockedLevel0(IDirect3DTexture8* texture,
+                                      std::unique_ptr<LockedSurface> level0,
+                                      const SurfaceView& view, const PALETTEENTRY* palette,
+                                      DWORD filter) {
+    if (filter == kDefault) {
+        filter = DefaultFilter(PowerOfTwo(view.box.Width()) && PowerOfTwo(view.box.Height()));
+    }
+    if (!Cascades(filter)) {
+        const HRESULT unlocked = level0->Unlock();
+        return FAILED(unlocked) ? unlocked : D3DXFilterTexture(texture, palette, 0, filter);
+    }
+    return CascadeFrom(std::move(level0), view, S_OK, 0, texture->GetLevelCount(), palette, filter,
+                       [texture](UINT level, IDirect3DSurface8** out) {
+                           return texture->GetSurfaceLevel(level, out);
+                       });
+}
 
 extern "C" HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture,
                                             const PALETTEENTRY* pPalette, UINT SrcLevel,

@@ -5,9 +5,11 @@
 #include "texture/codecs/format_table.h"
 #include "texture/copy/fast_rows.h"
 #include "texture/copy/locked_surface.h"
+#include "texture/copy/mip_cascade.h"
 #include "texture/source_image.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -82,10 +84,12 @@ class CallerOutputs {
 };
 
 // Level 0 of the created texture, locked for writing as the level-0 load locks it, filled with
-// the rows. `*fallBack` is set when the picture path must decide instead: the rows failed (the
-// file is broken past its header) or the lock is not what the plan asked for.
+// the rows, and still locked in `*lock` (described by `*view`) on success, for the mip levels to
+// be made from. `*fallBack` is set when the picture path must decide instead: the rows failed
+// (the file is broken past its header) or the lock is not what the plan asked for.
 HRESULT FillLevel0(const CreatedTexture& created, const CreationPlan& plan, PictureRows& rows,
-                   const Level0Rows& how, bool* fallBack) {
+                   const Level0Rows& how, std::unique_ptr<LockedSurface>* lock, SurfaceView* view,
+                   bool* fallBack) {
     *fallBack = false;
     ComHolder<IDirect3DSurface8> surface;
     HRESULT hr =
@@ -93,24 +97,36 @@ HRESULT FillLevel0(const CreatedTexture& created, const CreationPlan& plan, Pict
     if (FAILED(hr)) {
         return hr;
     }
-    LockedSurface lock;
-    SurfaceView view;
-    hr = lock.Lock(surface.Get(), nullptr, kLockWrite, &view);
+    auto locked = std::make_unique<LockedSurface>();
+    hr = locked->Lock(surface.Get(), nullptr, kLockWrite, view);
     if (FAILED(hr)) {
         return hr;
     }
     const UINT bytesPerPixel = FindFormatDescription(plan.format).bitsPerPixel / 8;
-    if (view.format != plan.format || view.box.Width() != rows.width ||
-        view.box.Height() != rows.height || view.rowPitch / bytesPerPixel < rows.width) {
+    if (view->format != plan.format || view->box.Width() != rows.width ||
+        view->box.Height() != rows.height || view->rowPitch / bytesPerPixel < rows.width) {
         *fallBack = true;
         return E_FAIL;
     }
-    BYTE* first =
-        view.bits + size_t(view.box.top) * view.rowPitch + size_t(view.box.left) * bytesPerPixel;
-    hr = rows.ReadRows(first, view.rowPitch, how.rowFormat, how.finish);
-    *fallBack = FAILED(hr);
-    const HRESULT unlocked = lock.Unlock();
-    return FAILED(hr) ? hr : unlocked;
+    BYTE* first = view->bits + size_t(view->box.top) * view->rowPitch +
+                  size_t(view->box.left) * bytesPerPixel;
+    hr = rows.ReadRows(first, view->rowPitch, how.rowFormat, how.finish);
+    if (FAILED(hr)) {
+        *fallBack = true;
+        return hr;
+    }
+    *lock = std::move(locked);
+    return S_OK;
+}
+
+// The levels below level 0, made from its lock, which this gives back.
+HRESULT MakeMipLevels(const CreatedTexture& created, const CreationPlan& plan,
+                      std::unique_ptr<LockedSurface> level0, const SurfaceView& view) {
+    if (!plan.generateByFilter || plan.shape.mipLevels <= 1) {
+        return level0->Unlock();
+    }
+    return FilterTextureFromLockedLevel0(static_cast<IDirect3DTexture8*>(created.Target()),
+                                         std::move(level0), view, plan.working, plan.mipFilter);
 }
 
 } // namespace
@@ -174,14 +190,19 @@ bool CreatedByDecodingIntoLevel0(IDirect3DDevice8* device, const BYTE* data, UIN
     }
     if (SUCCEEDED(hr)) {
         bool fallBack = false;
-        hr = FillLevel0(created, plan, *decode.rows, decode.how, &fallBack);
+        std::unique_ptr<LockedSurface> level0;
+        SurfaceView view;
+        hr = FillLevel0(created, plan, *decode.rows, decode.how, &level0, &view, &fallBack);
         if (fallBack) {
             outputs.Restore();
             return false;
         }
+        if (SUCCEEDED(hr)) {
+            hr = MakeMipLevels(created, plan, std::move(level0), view);
+        }
     }
     if (SUCCEEDED(hr)) {
-        hr = CompleteTexture(device, plan, 1, &created, texture);
+        hr = CompleteTexture(device, plan, plan.shape.mipLevels, &created, texture);
     }
     *result = hr;
     return true;

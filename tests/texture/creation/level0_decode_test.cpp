@@ -350,6 +350,30 @@ TEST(Level0Decode, PoolsLevelsAndCallerOutputsMatchThePicturePath) {
 
 // Files cut short or damaged after their header: the result the picture path gives (which may
 // be another reader's success), and nothing left behind on failure.
+// Level 0 is locked once, to be written and then read for level 1, and every other level once:
+// the path takes only cascading mip filters (the scene's POINT, and BOX).
+TEST(Level0Decode, EveryLevelIsLockedOnce) {
+    const std::vector<Picture> jpegs = JpegPictures();
+    const Picture& picture = jpegs[9];
+    for (DWORD mipFilter : {DWORD(D3DX_FILTER_POINT), DWORD(D3DX_FILTER_BOX)}) {
+        SCOPED_TRACE(testing::Message() << "mip filter " << mipFilter);
+        AnySizeDevice device;
+        Request r;
+        r.format = D3DFMT_A8R8G8B8;
+        r.mipFilter = mipFilter;
+        ASSERT_TRUE(TakesLevel0Path(&device, picture.file, r));
+        IDirect3DTexture8* made = nullptr;
+        ASSERT_EQ(CreateFromFile(&device, picture.file, r, &made), S_OK);
+        auto* texture = static_cast<standin::Texture*>(made);
+        ASSERT_GT(texture->GetLevelCount(), 2u);
+        for (UINT l = 0; l < texture->GetLevelCount(); ++l) {
+            EXPECT_EQ(texture->Level(l)->Locks().size(), 1u) << "level " << l;
+        }
+        made->Release();
+        EXPECT_EQ(device.LiveObjects(), 0);
+    }
+}
+
 TEST(Level0Decode, BrokenFilesGiveThePicturePathsResult) {
     const std::vector<Picture> jpegs = JpegPictures();
     const std::vector<Picture> pngs = PngPictures();
