@@ -227,3 +227,12 @@ PngChunkWriter& PngChunkWriter::imageData(const Bytes& rows, size_t rowBytes) {
 PngChunkWriter& PngChunkWriter::end() {
     return chunk("IEND", {});
 }
+
+Bytes NoiseBytes(size_t count, uint32_t seed) {
+    Bytes out(count);
+    for (BYTE& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = BYTE(seed >> 24);
+    }
+    return out;
+}

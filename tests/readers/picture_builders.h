@@ -25,6 +25,9 @@ struct ByteWriter {
     ByteWriter& fill(size_t count, unsigned value);
 };
 
+// Bytes of a deterministic generator: every value turns up, in no pattern an encoder favours.
+Bytes NoiseBytes(size_t count, uint32_t seed);
+
 // A BITMAPINFOHEADER (40 bytes) with the given fields; sizes and resolution are 0.
 Bytes DibHeader(int32_t width, int32_t height, unsigned bitCount, uint32_t compression,
                 uint32_t coloursUsed = 0, uint32_t headerSize = 40);

@@ -21,15 +21,6 @@ constexpr BYTE kUnwritten = 0xCD;
 // Bytes past each row that the rows must leave alone.
 constexpr UINT kPadding = 12;
 
-Bytes Noise(size_t count, uint32_t seed) {
-    Bytes out(count);
-    for (BYTE& b : out) {
-        seed = seed * 1664525u + 1013904223u;
-        b = BYTE(seed >> 24);
-    }
-    return out;
-}
-
 struct File {
     std::string what;
     Bytes bytes;
@@ -44,7 +35,7 @@ std::vector<File> Files() {
                 out.push_back({"jpeg " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + " " +
                                    std::to_string(components) + (progressive ? " progressive" : ""),
                                EncodeJpeg(s[0], s[1], components,
-                                          Noise(size_t(s[0]) * s[1] * components, s[0]),
+                                          NoiseBytes(size_t(s[0]) * s[1] * components, s[0]),
                                           progressive, s[1] % 2 == 1)});
             }
         }
@@ -67,8 +58,8 @@ std::vector<File> Files() {
         d.height = 7;
         d.colourType = k.colourType;
         d.bitDepth = k.bitDepth;
-        d.pixels = Noise((size_t(d.width) * channels * k.bitDepth + 7) / 8 * d.height,
-                         unsigned(k.colourType * 16 + k.bitDepth));
+        d.pixels = NoiseBytes((size_t(d.width) * channels * k.bitDepth + 7) / 8 * d.height,
+                              unsigned(k.colourType * 16 + k.bitDepth));
         d.transparency = k.transparency;
         d.interlaced = k.interlaced;
         out.push_back({"png type " + std::to_string(k.colourType) + " depth " +
@@ -151,7 +142,7 @@ TEST(PictureRows, RowsMatchThePictureConvertedByTheCopyEngine) {
 
 // A JPEG's rows asked for as A8R8G8B8 carry alpha 255 in the fourth byte; as X8R8G8B8, 0.
 TEST(PictureRows, JpegFourthByteFollowsTheFormat) {
-    const Bytes file = EncodeJpeg(5, 3, 3, Noise(45, 7), false);
+    const Bytes file = EncodeJpeg(5, 3, 3, NoiseBytes(45, 7), false);
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
         std::unique_ptr<PictureRows> rows;
         ASSERT_EQ(OpenJpegRows(file.data(), file.size(), &rows), S_OK);
@@ -169,7 +160,7 @@ TEST(PictureRows, JpegFourthByteFollowsTheFormat) {
 // file's failure; a file cut or damaged after its header fails inside the rows without writing
 // outside them (the buffer is exactly the rows, for the sanitizers).
 TEST(PictureRows, MisuseAndBrokenFilesFailWithinTheRows) {
-    const Bytes jpeg = EncodeJpeg(33, 17, 3, Noise(33 * 17 * 3, 3), true);
+    const Bytes jpeg = EncodeJpeg(33, 17, 3, NoiseBytes(33 * 17 * 3, 3), true);
     std::unique_ptr<PictureRows> rows;
     ASSERT_EQ(OpenJpegRows(jpeg.data(), jpeg.size(), &rows), S_OK);
     Bytes out(33 * 4 * 17);

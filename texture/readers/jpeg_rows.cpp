@@ -187,12 +187,5 @@ class JpegRows : public PictureRows {
 } // namespace
 
 HRESULT OpenJpegRows(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows>* rows) {
-    std::unique_ptr<JpegRows> opened(new (std::nothrow) JpegRows);
-    if (!opened)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = opened->Open(bytes, size);
-    if (FAILED(hr))
-        return hr;
-    *rows = std::move(opened);
-    return S_OK;
+    return OpenRowsOf<JpegRows>(bytes, size, rows);
 }

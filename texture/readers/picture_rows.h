@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 // Applied to each decoded row in place (`dest` and `source` are the same row), as the copy
 // engine's fast rows are.
@@ -49,3 +50,19 @@ HRESULT OpenJpegRows(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows
 // Reads the header of a PNG and sets up libpng's transforms. S_OK, or the PNG reader's failure
 // codes.
 HRESULT OpenPngRows(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows>* rows);
+
+// Makes a `Rows` (a PictureRows with `HRESULT Open(const BYTE*, size_t)`) and opens it; the
+// readers' openers above are this for their own rows.
+template <typename Rows>
+HRESULT OpenRowsOf(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows>* rows) {
+    std::unique_ptr<Rows> opened(new (std::nothrow) Rows);
+    if (!opened) {
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT hr = opened->Open(bytes, size);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    *rows = std::move(opened);
+    return S_OK;
+}

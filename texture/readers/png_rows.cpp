@@ -250,14 +250,8 @@ class PngRows : public PictureRows {
 } // namespace
 
 HRESULT OpenPngRows(const BYTE* bytes, size_t size, std::unique_ptr<PictureRows>* rows) {
-    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
         return E_FAIL;
-    std::unique_ptr<PngRows> opened(new (std::nothrow) PngRows);
-    if (!opened)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = opened->Open(bytes, size);
-    if (FAILED(hr))
-        return hr;
-    *rows = std::move(opened);
-    return S_OK;
+    }
+    return OpenRowsOf<PngRows>(bytes, size, rows);
 }

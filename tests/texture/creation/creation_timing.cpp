@@ -8,15 +8,13 @@
 #include "tests/readers/picture_builders.h"
 #include "tests/texture/creation/creation_device.h"
 #include "tests/texture/creation/picture_fixtures.h"
+#include "texture/creation/bench/bare_decoders.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
-
-#include <jpeglib.h>
-#include <png.h>
 
 namespace {
 
@@ -41,47 +39,11 @@ double MedianMilliseconds(int runs, const std::function<bool()>& work) {
 }
 
 bool BareDecode(const Bytes& file) {
-    jpeg_decompress_struct d = {};
-    jpeg_error_mgr errors = {};
-    d.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), file.size());
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    std::vector<BYTE> pixels(size_t(d.output_width) * d.output_height * d.output_components);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = &pixels[size_t(d.output_scanline) * d.output_width * d.output_components];
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return true;
+    return !bare::DecodeJpeg(file).empty();
 }
 
-struct PngInput {
-    const Bytes* file;
-    size_t at;
-};
-
 bool BarePngDecode(const Bytes& file) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    PngInput input = {&file, 0};
-    png_set_read_fn(png, &input, [](png_structp p, png_bytep out, png_size_t length) {
-        auto* in = static_cast<PngInput*>(png_get_io_ptr(p));
-        std::memcpy(out, in->file->data() + in->at, length);
-        in->at += length;
-    });
-    png_read_info(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<BYTE> pixels(rowBytes * height);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, &pixels[y * rowBytes], nullptr);
-    }
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return !bare::DecodePng(file).empty();
 }
 
 // Every argument left to its default, in the managed pool.

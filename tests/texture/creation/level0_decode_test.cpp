@@ -41,16 +41,6 @@ struct AnySizeDevice : CreationDevice {
     }
 };
 
-// Bytes of a deterministic generator: every value turns up, in no pattern an encoder favours.
-Bytes Noise(size_t count, uint32_t seed) {
-    Bytes out(count);
-    for (BYTE& b : out) {
-        seed = seed * 1664525u + 1013904223u;
-        b = BYTE(seed >> 24);
-    }
-    return out;
-}
-
 std::vector<Picture> JpegPictures() {
     struct Size {
         UINT width, height;
@@ -60,7 +50,7 @@ std::vector<Picture> JpegPictures() {
         for (unsigned components : {1u, 3u}) {
             for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i) {
                 const Size s = sizes[i];
-                const Bytes samples = Noise(size_t(s.width) * s.height * components, UINT(i));
+                const Bytes samples = NoiseBytes(size_t(s.width) * s.height * components, UINT(i));
                 out.push_back(
                     {"jpeg " + std::to_string(s.width) + "x" + std::to_string(s.height) +
                          (components == 1 ? " grey" : " colour") +
@@ -114,11 +104,11 @@ std::vector<Picture> PngPictures() {
             d.height = height;
             d.colourType = k.colourType;
             d.bitDepth = k.bitDepth;
-            d.pixels = Noise(rowBytes * height, width + UINT(k.colourType) * 7);
+            d.pixels = NoiseBytes(rowBytes * height, width + UINT(k.colourType) * 7);
             d.transparency = k.transparency;
             d.interlaced = k.interlaced;
             if (k.colourType == 3) {
-                d.palette = Noise(256 * 3, 99);
+                d.palette = NoiseBytes(256 * 3, 99);
             }
             out.push_back({std::string("png ") + k.what + " " + std::to_string(width) + "x" +
                                std::to_string(height),

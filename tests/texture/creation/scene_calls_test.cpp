@@ -222,15 +222,6 @@ std::vector<Bytes> LevelBytes(IDirect3DTexture8* texture) {
     return levels;
 }
 
-Bytes NoiseBytes(size_t count, uint32_t seed) {
-    Bytes out(count);
-    for (BYTE& b : out) {
-        seed = seed * 1664525u + 1013904223u;
-        b = BYTE(seed >> 24);
-    }
-    return out;
-}
-
 } // namespace
 
 // JPEGs and PNGs decoded straight into level 0 by the entry point give the runtime's textures

@@ -5,6 +5,7 @@
 // the texture's size: the rows decoded straight into level 0, the same mip levels after. Beside it:
 // libjpeg-turbo and libpng decoding the same bytes bare, and stb_image for reference.
 #include "texture/copy/copy_pixels.h"
+#include "texture/creation/bench/bare_decoders.h"
 #include "texture/copy/fast_rows.h"
 #include "texture/d3dx_texture.h"
 #include "texture/readers/picture_rows.h"
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -281,36 +281,13 @@ const Bytes& Jpeg4000() {
     return file;
 }
 
-struct JpegError {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-};
-
 void BareJpeg(benchmark::State& state, const Bytes& file) {
     for (auto _ : state) {
-        jpeg_decompress_struct d = {};
-        JpegError error;
-        d.err = jpeg_std_error(&error.manager);
-        error.manager.error_exit = [](j_common_ptr c) {
-            longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
-        };
-        if (setjmp(error.jump)) {
-            jpeg_destroy_decompress(&d);
+        const std::vector<BYTE> pixels = bare::DecodeJpeg(file);
+        if (pixels.empty()) {
             state.SkipWithError("libjpeg failed");
             return;
         }
-        jpeg_create_decompress(&d);
-        jpeg_mem_src(&d, file.data(), file.size());
-        jpeg_read_header(&d, TRUE);
-        jpeg_start_decompress(&d);
-        std::vector<BYTE> pixels(size_t(d.output_width) * d.output_height * d.output_components);
-        while (d.output_scanline < d.output_height) {
-            JSAMPROW row =
-                &pixels[size_t(d.output_scanline) * d.output_width * d.output_components];
-            jpeg_read_scanlines(&d, &row, 1);
-        }
-        jpeg_finish_decompress(&d);
-        jpeg_destroy_decompress(&d);
         benchmark::DoNotOptimize(pixels.data());
     }
 }
@@ -374,34 +351,11 @@ void BM_JpegLevel0Defaults(benchmark::State& state) {
     }
 }
 
-struct PngReadState {
-    const Bytes* file;
-    size_t at;
-};
-
 void BM_PngBareLibpng(benchmark::State& state) {
     const Bytes& file = Png1080();
     for (auto _ : state) {
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        PngReadState source = {&file, 0};
-        png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t length) {
-            auto* s = static_cast<PngReadState*>(png_get_io_ptr(p));
-            std::memcpy(out, s->file->data() + s->at, length);
-            s->at += length;
-        });
-        png_read_info(png, info);
-        const png_uint_32 width = png_get_image_width(png, info);
-        const png_uint_32 height = png_get_image_height(png, info);
-        const size_t rowBytes = png_get_rowbytes(png, info);
-        std::vector<BYTE> pixels(rowBytes * height);
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, &pixels[y * rowBytes], nullptr);
-        }
-        png_read_end(png, nullptr);
-        png_destroy_read_struct(&png, &info, nullptr);
+        const std::vector<BYTE> pixels = bare::DecodePng(file);
         benchmark::DoNotOptimize(pixels.data());
-        benchmark::DoNotOptimize(width);
     }
 }
 
