@@ -11,6 +11,7 @@
 // lanes by dxt_encode_eight.cpp (dxt_encode_lanes.h for both).
 #include "texture/codecs/dxt_block.h"
 
+#include "texture/codecs/dxt_encode_basics.h"
 #include "texture/codecs/dxt_encode_reference.h"
 
 #include <algorithm>
@@ -60,31 +61,6 @@ float QuotientOf(int32_t q, int c) {
     const float* table = c == 1 ? kQuotients.of63 : kQuotients.of31;
     const int32_t levels = c == 1 ? 63 : 31;
     return q >= 0 && q <= levels ? table[q] : float(q) / kLevels[c];
-}
-
-// The reference's error diffusion, unchanged.
-template <int C> void PassError(float (*received)[C], int t, const float* error) {
-    const int x = t & 3;
-    const int y = t >> 2;
-    for (int c = 0; c < C; ++c) {
-        if (x < 3) {
-            received[t + 1][c] += error[c] * 0.4375f;
-        }
-        if (y < 3) {
-            if (x > 0) {
-                received[t + 3][c] += error[c] * 0.1875f;
-            }
-            received[t + 4][c] += error[c] * 0.3125f;
-            if (x < 3) {
-                received[t + 5][c] += error[c] * 0.0625f;
-            }
-        }
-    }
-}
-
-Vec3 WeightedColor(unsigned r5g6b5) {
-    const FloatPixel p = ExpandR5G6B5(r5g6b5);
-    return {{p.r * kWeight[0], p.g * kWeight[1], p.b * kWeight[2]}};
 }
 
 void ChooseDiagonal(const Texels& texels, Vec3& a, Vec3& b, const Vec3& d, float length2) {
@@ -279,15 +255,6 @@ void RefineEndpoints(const Texels& texels, int points, Vec3& endA, Vec3& endB) {
     endA = {{out[0], out[1], out[2]}};
     _mm_store_ps(out, b);
     endB = {{out[0], out[1], out[2]}};
-}
-
-unsigned QuantizeEndpoint(const Vec3& e) {
-    unsigned q[3];
-    for (int c = 0; c < 3; ++c) {
-        const float v = std::min(1.0f, std::max(0.0f, e.v[c] * kUnweight[c]));
-        q[c] = unsigned(TruncateToInteger(v * kLevels[c] + 0.5f));
-    }
-    return q[0] << 11 | q[1] << 5 | q[2];
 }
 
 // The first error-diffusion pass: every texel quantized to the endpoint precision, weighted.
@@ -728,13 +695,7 @@ bool DxtEncodesEightLanesWide() {
 
 #endif
 
-namespace {
-void Premultiply(const FloatPixel in[16], FloatPixel out[16]) {
-    for (int t = 0; t < 16; ++t) {
-        out[t] = {in[t].r * in[t].a, in[t].g * in[t].a, in[t].b * in[t].a, in[t].a};
-    }
-}
-} // namespace
+using dxt_basics::Premultiply;
 
 HRESULT EncodeBlockDxt2(BYTE* block, const FloatPixel in[16]) {
     FloatPixel premultiplied[16];

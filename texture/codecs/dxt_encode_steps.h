@@ -8,6 +8,7 @@
 #if FLT_EVAL_METHOD == 0 && defined(__SSE2__)
 
 #include "texture/codecs/dxt_block.h"
+#include "texture/codecs/dxt_encode_basics.h"
 
 #include <cstdint>
 #include <emmintrin.h>
@@ -15,34 +16,7 @@
 
 namespace dxt_encode_steps {
 
-inline constexpr float kWeight[3] = {0.297037f, 1.0f, 0.100783f};
-inline constexpr float kUnweight[3] = {3.36659f, 1.0f, 9.92233f};
-inline constexpr float kLevels[3] = {31.0f, 63.0f, 31.0f};
-inline constexpr float kTwoToMinus12 = 0.000244140625f;
-inline constexpr float kTwoToMinus16 = 0.0000152587890625f;
-
-struct Vec3 {
-    float v[3];
-};
-
-inline float Dot(const Vec3& a, const Vec3& b) {
-    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-}
-
-inline Vec3 Sub(const Vec3& a, const Vec3& b) {
-    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]}};
-}
-
-inline void Store16(BYTE* p, unsigned v) {
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-}
-
-inline void Store32(BYTE* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = BYTE(v >> (8 * i));
-    }
-}
+using namespace dxt_basics;
 
 // TruncateToInteger, four at once: the same limits, NaN to the lower one.
 inline __m128i Truncate4(__m128 x) {
