@@ -92,18 +92,7 @@ void ChooseDiagonal(const Texels& texels, Vec3& a, Vec3& b, const Vec3& d, float
     }
     alignas(16) float sum[4];
     _mm_store_ps(sum, sums);
-    int best = 0;
-    for (int i = 1; i < 4; ++i) {
-        if (sum[i] > sum[best]) {
-            best = i;
-        }
-    }
-    if (best >= 2) {
-        std::swap(a.v[1], b.v[1]);
-    }
-    if (best & 1) {
-        std::swap(a.v[2], b.v[2]);
-    }
+    TakeDiagonal(sum, a, b);
 }
 
 struct RefineWeights {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace dxt_basics {
 
@@ -61,6 +62,23 @@ template <int C> static inline void PassError(float (*received)[C], int t, const
                 received[t + 5][c] += error[c] * 0.0625f;
             }
         }
+    }
+}
+
+// The box diagonal with the largest of the four spreads (the first on ties): b's green and blue
+// exchanged with a's so that a to b follows it.
+static inline void TakeDiagonal(const float sums[4], Vec3& a, Vec3& b) {
+    int best = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (sums[i] > sums[best]) {
+            best = i;
+        }
+    }
+    if (best >= 2) {
+        std::swap(a.v[1], b.v[1]);
+    }
+    if (best & 1) {
+        std::swap(a.v[2], b.v[2]);
     }
 }
 

@@ -33,18 +33,7 @@ void ChooseDiagonal(const Vec3 texels[16], Vec3& a, Vec3& b, const Vec3& d, floa
         sums[2] += (x - y + z) * (x - y + z);
         sums[3] += (x - y - z) * (x - y - z);
     }
-    int best = 0;
-    for (int i = 1; i < 4; ++i) {
-        if (sums[i] > sums[best]) {
-            best = i;
-        }
-    }
-    if (best >= 2) {
-        std::swap(a.v[1], b.v[1]);
-    }
-    if (best & 1) {
-        std::swap(a.v[2], b.v[2]);
-    }
+    TakeDiagonal(sums, a, b);
 }
 
 // Least-squares moves of the endpoints towards the texels that chose each palette point.
